@@ -1,0 +1,119 @@
+// Byte-level codecs shared by every record decoder: the compressed count, the aligned string, the
+// .NET length-prefixed string, counted lists and maps, the game's keyed table and the text hash.
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "quarnell/dat/error.hpp"
+#include "quarnell/dat/reader.hpp"
+#include "quarnell/dat/writer.hpp"
+
+namespace quarnell::dat {
+
+// ------------------------------------------------------------------------------ counts and sizes
+
+// How many elements to reserve for a stored count: never more than the remaining bytes could hold
+// at `min_element_size` bytes each. A list that ends short still fails on its first missing
+// element, exactly as if the reader had tried.
+inline std::size_t bounded_capacity(std::uint64_t count, const Reader& reader,
+                                    std::uint64_t min_element_size) {
+  const std::uint64_t fit = reader.remaining() / std::max<std::uint64_t>(min_element_size, 1);
+  return static_cast<std::size_t>(std::min(count, fit));
+}
+
+// The value type of an element reader: a callable taking Reader& and returning RecordResult<T>.
+template <class ReadElement>
+using read_value_t = typename std::invoke_result_t<ReadElement&, Reader&>::value_type;
+
+// The least number of bytes an element can occupy, for reservations: a number's own width, else 1.
+template <class T>
+inline constexpr std::uint64_t min_stored_size = std::is_arithmetic_v<T> ? sizeof(T) : 1;
+
+// Reads `count` elements in order; the first failure is returned unchanged and the partial list is
+// dropped.
+template <class ReadElement>
+RecordResult<std::vector<read_value_t<ReadElement>>> read_counted(
+    Reader& reader, std::uint64_t count, ReadElement&& read_element,
+    std::uint64_t min_element_size = min_stored_size<read_value_t<ReadElement>>) {
+  std::vector<read_value_t<ReadElement>> out;
+  out.reserve(bounded_capacity(count, reader, min_element_size));
+  for (std::uint64_t i = 0; i < count; ++i) out.push_back(QN_TRY(read_element(reader)));
+  return out;
+}
+
+// Reads `count` key and value pairs into a hash map, a repeated key replacing the earlier value.
+template <class ReadKey, class ReadValue>
+RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_counted_map(
+    Reader& reader, std::uint64_t count, ReadKey&& read_key, ReadValue&& read_value,
+    std::uint64_t min_pair_size = min_stored_size<read_value_t<ReadKey>> +
+                                  min_stored_size<read_value_t<ReadValue>>) {
+  std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>> out;
+  out.reserve(bounded_capacity(count, reader, min_pair_size));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    auto key = QN_TRY(read_key(reader));
+    auto value = QN_TRY(read_value(reader));
+    out.insert_or_assign(std::move(key), std::move(value));
+  }
+  return out;
+}
+
+// ------------------------------------------------------------------------------ compressed count
+
+// 1, 2 or 4 bytes chosen by the top two bits of the first byte; at most 30 bits. In the 4-byte form
+// bits 29-16 come first and the low 16 bits follow as a little-endian u16.
+RecordResult<std::uint32_t> read_compressed_u32(Reader& reader);
+// Writes the shortest form; refuses values of 0x40000000 and more, writing nothing.
+RecordResult<void> write_compressed_u32(Writer& writer, std::uint32_t value);
+
+// ----------------------------------------------------------------------------- counted collections
+
+// A compressed count, then that many elements.
+template <class ReadElement>
+RecordResult<std::vector<read_value_t<ReadElement>>> read_smart_vec(Reader& reader,
+                                                                    ReadElement&& read_element) {
+  const std::uint32_t count = QN_TRY(read_compressed_u32(reader));
+  return read_counted(reader, count, read_element);
+}
+
+// A compressed count, then that many key and value pairs.
+template <class ReadKey, class ReadValue>
+RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_smart_map(
+    Reader& reader, ReadKey&& read_key, ReadValue&& read_value) {
+  const std::uint32_t count = QN_TRY(read_compressed_u32(reader));
+  return read_counted_map(reader, count, read_key, read_value);
+}
+
+// The game's keyed table: u16 entry count, u16 bucket count (read and ignored), then the entries.
+template <class ReadKey, class ReadValue>
+RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_keyed_table(
+    Reader& reader, ReadKey&& read_key, ReadValue&& read_value) {
+  const std::uint16_t count = QN_TRY(reader.u16());
+  QN_TRY(reader.u16());  // bucket count
+  return read_counted_map(reader, count, read_key, read_value);
+}
+
+// ----------------------------------------------------------------------------------------- strings
+
+// Aligned string: u16 length (0xFFFF announces a u32 length), the bytes with trailing zero bytes
+// dropped, then the position moved to the next multiple of 4 from the buffer start, without
+// requiring the skipped bytes. Decoded by the text rule of text.hpp.
+RecordResult<std::string> read_pstring_char(Reader& reader);
+// Writes `text` as Windows-1252 in the same form, zero-padded to a multiple of 4.
+RecordResult<void> write_pstring_char(Writer& writer, std::string_view text);
+
+// .NET string: a 7-bit-group length of at most five bytes, then that many bytes of text, with no
+// zero stripping and no alignment.
+RecordResult<std::string> read_dotnet_string(Reader& reader);
+
+// The 28-bit hash of a text: its Windows-1252 bytes, each XOR-ed sign-extended into h rotated left
+// by 4.
+std::uint32_t string_hash(std::string_view text);
+
+}  // namespace quarnell::dat
