@@ -10,6 +10,7 @@
 #include <cstring>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "quarnell/dat/error.hpp"
 
@@ -22,6 +23,8 @@ enum class Endian : std::uint8_t { Little, Big };
 class Reader {
  public:
   explicit Reader(std::span<const std::uint8_t> data, std::uint64_t pos = 0) : data_(data), pos_(pos) {}
+  // A reader borrows its bytes: a temporary buffer would be gone before the first read.
+  explicit Reader(std::vector<std::uint8_t>&&, std::uint64_t = 0) = delete;
 
   std::span<const std::uint8_t> data() const { return data_; }
   std::uint64_t size() const { return data_.size(); }
