@@ -109,11 +109,7 @@ TEST(GameTime, PaddingCountsFromTheRecordStartNotFromTheCalendar) {
 
 TEST(GameTime, EveryCutShortCalendarFails) {
   const auto bytes = full_calendar();
-  for (std::size_t size = 0; size < bytes.size(); ++size) {
-    SCOPED_TRACE(size);
-    Reader r{std::span(bytes).first(size)};
-    expect_unexpected_end(GameTime::unpack(r));
-  }
+  test::expect_every_cut_fails<GameTime>(bytes);
 }
 
 TEST(GameTime, ImplausibleCountsFailOnTheirFirstMissingElement) {

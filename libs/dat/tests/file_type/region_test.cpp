@@ -226,11 +226,8 @@ TEST(Region, EveryCutShortRecordFails) {
   // The record ends with the miscellany's words, so every shorter prefix lacks a byte it needs,
   // whichever part the cut falls in (the fixed table included).
   const auto fixture = full_region();
-  for (std::size_t size = 0; size < fixture.bytes.size(); ++size) {
-    SCOPED_TRACE(testing::Message() << "cut at " << size << " in the " << fixture.part_at(size));
-    Reader r{std::span(fixture.bytes).first(size)};
-    expect_unexpected_end(Region::unpack(r));
-  }
+  test::expect_every_cut_fails<Region>(fixture.bytes, 0,
+                                       [&](std::size_t size) { return fixture.part_at(size); });
 }
 
 TEST(Region, NameOfU32LengthAndImplausibleLengthsFail) {

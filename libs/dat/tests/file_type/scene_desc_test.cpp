@@ -31,11 +31,7 @@ TEST(SceneDesc, ReadsSignedIndicesAndScenes) {
 }
 
 TEST(SceneDesc, EveryCutShortDescriptionFails) {
-  for (std::size_t size = 0; size < kTwoSceneTypes.size(); ++size) {
-    SCOPED_TRACE(size);
-    Reader r{std::span(kTwoSceneTypes).first(size)};
-    expect_unexpected_end(SceneDesc::unpack(r));
-  }
+  test::expect_every_cut_fails<SceneDesc>(kTwoSceneTypes);
   const auto huge = test::hex("01 00 00 00  ff ff ff ff  ff ff ff ff  01 00 00 00");
   Reader r(huge);
   expect_unexpected_end(SceneDesc::unpack(r));

@@ -125,11 +125,7 @@ TEST(SkyDesc, ReadsDayGroupsObjectsKeyframesAndEntries) {
 
 TEST(SkyDesc, EveryCutShortDescriptionFails) {
   const auto bytes = full_sky();
-  for (std::size_t size = 2; size < bytes.size(); ++size) {
-    SCOPED_TRACE(size);
-    Reader r{std::span(bytes).first(size), 2};
-    expect_unexpected_end(SkyDesc::unpack(r));
-  }
+  test::expect_every_cut_fails<SkyDesc>(bytes, 2);
 }
 
 TEST(SkyDesc, ImplausibleCountsFailOnTheirFirstMissingElement) {

@@ -46,11 +46,7 @@ TEST(SoundDesc, ReadsTablesAndTheirSounds) {
 
 TEST(SoundDesc, EveryCutShortDescriptionFails) {
   const auto bytes = one_table_two_sounds();
-  for (std::size_t size = 0; size < bytes.size(); ++size) {
-    SCOPED_TRACE(size);
-    Reader r{std::span(bytes).first(size)};
-    expect_unexpected_end(SoundDesc::unpack(r));
-  }
+  test::expect_every_cut_fails<SoundDesc>(bytes);
   const auto huge = test::hex("01 00 00 00  42 00 00 20  ff ff ff ff  03 00 00 00");
   Reader r(huge);
   expect_unexpected_end(SoundDesc::unpack(r));

@@ -75,11 +75,7 @@ TEST(TerrainDesc, ReadsEveryListInWireOrder) {
 
 TEST(TerrainDesc, EveryCutShortDescriptionFails) {
   const auto bytes = full_terrain();
-  for (std::size_t size = 0; size < bytes.size(); ++size) {
-    SCOPED_TRACE(size);
-    Reader r{std::span(bytes).first(size)};
-    expect_unexpected_end(TerrainDesc::unpack(r));
-  }
+  test::expect_every_cut_fails<TerrainDesc>(bytes);
 }
 
 TEST(TerrainDesc, ImplausibleCountsFailOnTheirFirstMissingElement) {
