@@ -1,0 +1,23 @@
+// The retail cell archive for the terrain checks. It is looked for only at one fixed place in the
+// developer's home directory, $HOME/dats/cell.dat.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "quarnell/dat/error.hpp"
+
+namespace quarnell::dat::test {
+
+std::filesystem::path cell_dat_location();
+
+// The bytes of record `id` of the retail cell archive. Nothing, after one line
+// "[{check}] SKIP: {reason}" on standard error, when the archive is absent or this build has no
+// retail archive reader; an error when the archive is there but cannot be read.
+DatResult<std::optional<std::vector<std::uint8_t>>> cell_archive_record(std::string_view check,
+                                                                        std::uint32_t id);
+
+}  // namespace quarnell::dat::test
