@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/bytes.hpp"
 #include "support/cell_archive.hpp"
 
@@ -131,12 +133,13 @@ TEST(CellLandblock, MeshInputGridsFollowTheVertexIndexing) {
 }
 
 TEST(CellLandblockRetail, LandblockA9B4Decodes) {
-  const auto record = test::cell_archive_record("CellLandblockRetail.LandblockA9B4Decodes", 0xA9B4FFFF);
-  ASSERT_TRUE(record) << record.error().to_string();
-  if (!*record) GTEST_SKIP() << "no retail cell archive";
-  const auto lb = CellLandblock::unpack(**record);
+  const auto lb = test::retail_cell_landblock("CellLandblockRetail.LandblockA9B4Decodes", 0xA9B4FFFF);
   ASSERT_TRUE(lb) << lb.error().to_string();
-  EXPECT_EQ(lb->id, 0xA9B4FFFFu);
+  if (!*lb) GTEST_SKIP() << "no retail cell archive";
+  EXPECT_EQ((*lb)->id, 0xA9B4FFFFu);
+  // The block the retail mesh check subdivides is not flat.
+  EXPECT_NE(*std::min_element((*lb)->height.begin(), (*lb)->height.end()),
+            *std::max_element((*lb)->height.begin(), (*lb)->height.end()));
 }
 
 }  // namespace

@@ -436,11 +436,10 @@ TEST(TerrainMesh, SampleHeightUsesPresentStripsAndReflectsOtherwise) {
 }
 
 TEST(TerrainMeshRetail, LandblockA9B4) {
-  const auto record = test::cell_archive_record("TerrainMeshRetail.LandblockA9B4", 0xA9B4FFFF);
-  ASSERT_TRUE(record) << record.error().to_string();
-  if (!*record) GTEST_SKIP() << "no retail cell archive";
-  const auto lb = CellLandblock::unpack(**record);
-  ASSERT_TRUE(lb) << lb.error().to_string();
+  const auto retail = test::retail_cell_landblock("TerrainMeshRetail.LandblockA9B4", 0xA9B4FFFF);
+  ASSERT_TRUE(retail) << retail.error().to_string();
+  if (!*retail) GTEST_SKIP() << "no retail cell archive";
+  const CellLandblock* lb = &**retail;
   const auto heights = height_grid(*lb, 2.0f);
   const auto m = subdivide_landblock(heights, {}, 4, terrain_type_grid(*lb), terrain_road_grid(*lb), lb->id, kSeed);
   ASSERT_TRUE(m) << m.error().to_string();

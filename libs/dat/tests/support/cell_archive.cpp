@@ -24,8 +24,7 @@ std::filesystem::path cell_dat_location() {
   return std::filesystem::path(home != nullptr ? home : "") / "dats" / "cell.dat";
 }
 
-DatResult<std::optional<std::vector<std::uint8_t>>> cell_archive_record(std::string_view check,
-                                                                        std::uint32_t id) {
+DatResult<std::optional<CellLandblock>> retail_cell_landblock(std::string_view check, std::uint32_t id) {
   const std::filesystem::path path = cell_dat_location();
   std::error_code ignored;
   if (!std::filesystem::exists(path, ignored)) {
@@ -34,7 +33,8 @@ DatResult<std::optional<std::vector<std::uint8_t>>> cell_archive_record(std::str
   }
 #ifdef QUARNELL_HAVE_RETAIL_READER
   const DatDatabase archive = QN_TRY(DatDatabase::open(path));
-  return QN_TRY(archive.get_file(id));
+  const std::vector<std::uint8_t> bytes = QN_TRY(archive.get_file(id));
+  return QN_TRY(CellLandblock::unpack(bytes));
 #else
   print_skip(check, fmt::format("this build has no retail archive reader for {} (record {:08X})", path.string(), id));
   return std::nullopt;

@@ -6,18 +6,17 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "quarnell/dat/error.hpp"
+#include "quarnell/dat/landblock.hpp"
 
 namespace quarnell::dat::test {
 
 std::filesystem::path cell_dat_location();
 
-// The bytes of record `id` of the retail cell archive. Nothing, after one line
+// Landblock `id` (0xXXYYFFFF) of the retail cell archive, decoded. Nothing, after one line
 // "[{check}] SKIP: {reason}" on standard error, when the archive is absent or this build has no
-// retail archive reader; an error when the archive is there but cannot be read.
-DatResult<std::optional<std::vector<std::uint8_t>>> cell_archive_record(std::string_view check,
-                                                                        std::uint32_t id);
+// retail archive reader; an error when the archive is there but the record cannot be read.
+DatResult<std::optional<CellLandblock>> retail_cell_landblock(std::string_view check, std::uint32_t id);
 
 }  // namespace quarnell::dat::test
