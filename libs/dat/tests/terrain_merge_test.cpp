@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/bytes.hpp"
 
 namespace quarnell::dat {
