@@ -96,11 +96,11 @@ RecordResult<DatHeader> DatHeader::read(Reader& r) {
   return h;
 }
 
-RecordResult<DatFileEntry> DatFileEntry::read(Reader& r) {
-  Fields f(r, "DatFileEntry");
-  auto u32 = [&](std::string_view field, std::source_location where = std::source_location::current()) {
-    return f(field, [&] { return r.u32(); }, where);
-  };
+namespace {
+
+// The entry's fields in file order, each read by `u32(field)`.
+template <class ReadU32>
+RecordResult<DatFileEntry> decode_entry(ReadU32&& u32) {
   DatFileEntry e;
   e.bit_flags = QN_TRY(u32("bit_flags"));
   e.id = QN_TRY(u32("id"));
@@ -111,12 +111,25 @@ RecordResult<DatFileEntry> DatFileEntry::read(Reader& r) {
   return e;
 }
 
+}  // namespace
+
+RecordResult<DatFileEntry> DatFileEntry::read(Reader& r) {
+  // With all 24 bytes present no field can fail: the plain reads skip the context bookkeeping,
+  // which an index of a hundred thousand entries would otherwise pay for six times each.
+  if (r.remaining() >= kSize) return decode_entry([&](std::string_view) { return r.u32(); });
+  Fields f(r, "DatFileEntry");
+  return decode_entry([&](std::string_view field, std::source_location where = std::source_location::current()) {
+    return f(field, [&] { return r.u32(); }, where);
+  });
+}
+
 // ------------------------------------------------------------------------------------ opening
 
 // The state of one index walk. A well-formed index is a tree whose nodes own their blocks, so a
 // node reached twice, a walk deeper than kMaxIndexDepth or more nodes than the archive's blocks can
 // store mean a damaged archive; each ends the walk with an error instead of looping.
 struct DatDatabase::IndexWalk {
+  std::vector<DatFileEntry> entries;  // in visiting order, duplicates included
   std::unordered_set<std::uint32_t> visited;
   std::uint64_t max_nodes = 0;
   std::size_t depth = 0;
@@ -150,6 +163,11 @@ DatResult<DatDatabase> DatDatabase::open(std::unique_ptr<const PositionalSource>
   IndexWalk walk;
   walk.max_nodes = length / node_footprint + 1;
   QN_TRY_VOID(db.read_node(header.root_offset, walk));
+  // The map is filled once the walk is done, sized in one step; a later entry of an identifier
+  // replaces the earlier.
+  FileMap& files = db.index_->files;
+  files.reserve(walk.entries.size());
+  for (const DatFileEntry& entry : walk.entries) files.insert_or_assign(entry.id, entry);
   return db;
 }
 
@@ -177,7 +195,7 @@ DatResult<void> DatDatabase::read_node(std::uint32_t offset, IndexWalk& walk) {
   // More than 61 entries cannot fit: the 62nd fails for want of bytes.
   for (std::uint32_t i = 0; i < entry_count; ++i) {
     const DatFileEntry entry = QN_TRY(DatFileEntry::read(r));
-    files_.insert_or_assign(entry.id, entry);
+    walk.entries.push_back(entry);
   }
 
   // A node whose first branch is 0 is a leaf, whatever its other branches hold. An internal node
@@ -195,8 +213,8 @@ DatResult<void> DatDatabase::read_node(std::uint32_t offset, IndexWalk& walk) {
 // ------------------------------------------------------------------------------------ reading
 
 DatResult<std::vector<std::uint8_t>> DatDatabase::get_file(std::uint32_t id) const {
-  const auto it = files_.find(id);
-  if (it == files_.end()) return std::unexpected(DatError::not_found(id));
+  const auto it = index_->files.find(id);
+  if (it == index_->files.end()) return std::unexpected(DatError::not_found(id));
   const DatFileEntry& entry = it->second;
   auto stored = QN_TRY(read_file_data(entry.offset, entry.size));
   if (entry.is_compressed()) return decompress_lrs(stored);
@@ -206,10 +224,11 @@ DatResult<std::vector<std::uint8_t>> DatDatabase::get_file(std::uint32_t id) con
 DatResult<std::vector<std::uint8_t>> DatDatabase::read_file_data(std::uint32_t offset,
                                                                  std::uint32_t size) const {
   if (size == 0) return std::vector<std::uint8_t>{};
-  // A chain owns its blocks, so no record holds more than every block's payload together; a
-  // larger size is refused before its buffer is reserved.
+  // A chain owns its blocks, so no record holds more than the archive's bytes, nor more than the
+  // payload of every block it has; a larger size is refused before its buffer is reserved.
+  const std::uint64_t length = source_->length();
   const std::uint64_t block_size = header_.block_size;
-  const std::uint64_t capacity = (source_->length() + block_size - 1) / block_size * (block_size - 4);
+  const std::uint64_t capacity = std::min(length, (length + block_size - 1) / block_size * (block_size - 4));
   if (size > capacity) {
     return std::unexpected(DatError::corruption(fmt::format(
         "record at 0x{:x} claims {} bytes, more than the archive's blocks can hold ({})", offset, size,

@@ -203,6 +203,8 @@ TEST(DatDatabase, DamagedRecordsFailToFetchAndLeaveTheDatabaseUsable) {
     std::function<void(DatFileEntry&)> damage;
     DatError::Kind kind;
     std::string text;
+    std::uint32_t block_size = kBlockSize;
+    std::uint32_t header_block_size = 0;  // 0: the header keeps the block size written
   };
   const Case cases[] = {
       {"final block asked for more than its payload", [](DatFileEntry& e) { e.size = 2 * kPayload; },
@@ -210,18 +212,23 @@ TEST(DatDatabase, DamagedRecordsFailToFetchAndLeaveTheDatabaseUsable) {
        "Corruption detected: final block at 0x190 holds 60 bytes but the chain still needs 120"},
       {"size larger than the archive can hold", [](DatFileEntry& e) { e.size = 0xFFFFFF00; },
        DatError::Kind::Corruption, "Corruption detected: record at 0x190 claims 4294967040 bytes"},
+      {"size beyond the archive's length under a huge block size",
+       [](DatFileEntry& e) { e.size = 0x08000000; }, DatError::Kind::Corruption,
+       "Corruption detected: record at 0x190 claims 134217728 bytes", 2048, 0x10000000},
       {"first block past the end", [](DatFileEntry& e) { e.offset = 0x10000; }, DatError::Kind::Io,
        "IO error: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RetailArchiveBuilder b(kBlockSize);
+    RetailArchiveBuilder b(c.block_size);
     const DatFileEntry good = b.add_record(1, pattern(kPayload, 1));
     DatFileEntry bad = good;
     bad.id = 2;
     c.damage(bad);
     const DatFileEntry entries[] = {good, bad};
-    const auto db = open_bytes(b.finish(b.add_node(entries)));
+    auto archive = b.finish(b.add_node(entries));
+    if (c.header_block_size != 0) archive = with_block_size(std::move(archive), c.header_block_size);
+    const auto db = open_bytes(std::move(archive));
     ASSERT_TRUE(db);
     const auto result = db->get_file(2);
     ASSERT_FALSE(result);

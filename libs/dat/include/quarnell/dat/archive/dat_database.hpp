@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -87,11 +88,20 @@ class DatDatabase {
 
   const DatHeader& header() const { return header_; }
   // Every record of the index by identifier, in no particular order.
-  const std::unordered_map<std::uint32_t, DatFileEntry>& files() const { return files_; }
+  using FileMap = std::pmr::unordered_map<std::uint32_t, DatFileEntry>;
+  const FileMap& files() const { return index_->files; }
 
  private:
+  // The map's nodes come from an arena of their own, so that building and dropping an index of
+  // many thousands of entries is not a malloc and a free per entry; held on the heap, the pair
+  // moves with the database as one pointer.
+  struct Index {
+    std::pmr::monotonic_buffer_resource arena;
+    FileMap files{&arena};
+  };
+
   DatDatabase(std::unique_ptr<const PositionalSource> source, DatHeader header)
-      : source_(std::move(source)), header_(header) {}
+      : source_(std::move(source)), header_(header), index_(std::make_unique<Index>()) {}
 
   struct IndexWalk;
   DatResult<void> read_node(std::uint32_t offset, IndexWalk& walk);
@@ -100,7 +110,7 @@ class DatDatabase {
 
   std::unique_ptr<const PositionalSource> source_;
   DatHeader header_;
-  std::unordered_map<std::uint32_t, DatFileEntry> files_;
+  std::unique_ptr<Index> index_;
 };
 
 // The retail portal archive for the data-dependent checks: QUARNELL_PORTAL_DAT when it holds valid
