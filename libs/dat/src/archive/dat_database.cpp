@@ -65,15 +65,33 @@ bool is_valid_utf8(std::string_view text) {
   return decode_utf8(bytes) == text;
 }
 
+// Reads a u32 field through `f`, which adds the field's context when it fails.
+auto u32_field(Fields& f, Reader& r) {
+  return [&f, &r](std::string_view field, std::source_location where = std::source_location::current()) {
+    return f(field, [&r] { return r.u32(); }, where);
+  };
+}
+
+// The entry's fields in file order, each read by `u32(field)`.
+template <class ReadU32>
+RecordResult<DatFileEntry> decode_entry(ReadU32&& u32) {
+  DatFileEntry e;
+  e.bit_flags = QN_TRY(u32("bit_flags"));
+  e.id = QN_TRY(u32("id"));
+  e.offset = QN_TRY(u32("offset"));
+  e.size = QN_TRY(u32("size"));
+  e.timestamp = QN_TRY(u32("timestamp"));
+  e.version = QN_TRY(u32("version"));
+  return e;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------ header and entry
 
 RecordResult<DatHeader> DatHeader::read(Reader& r) {
   Fields f(r, "DatHeader");
-  auto u32 = [&](std::string_view field, std::source_location where = std::source_location::current()) {
-    return f(field, [&] { return r.u32(); }, where);
-  };
+  auto u32 = u32_field(f, r);
   DatHeader h;
   h.magic = QN_TRY(u32("magic"));
   h.block_size = QN_TRY(u32("block_size"));
@@ -96,31 +114,12 @@ RecordResult<DatHeader> DatHeader::read(Reader& r) {
   return h;
 }
 
-namespace {
-
-// The entry's fields in file order, each read by `u32(field)`.
-template <class ReadU32>
-RecordResult<DatFileEntry> decode_entry(ReadU32&& u32) {
-  DatFileEntry e;
-  e.bit_flags = QN_TRY(u32("bit_flags"));
-  e.id = QN_TRY(u32("id"));
-  e.offset = QN_TRY(u32("offset"));
-  e.size = QN_TRY(u32("size"));
-  e.timestamp = QN_TRY(u32("timestamp"));
-  e.version = QN_TRY(u32("version"));
-  return e;
-}
-
-}  // namespace
-
 RecordResult<DatFileEntry> DatFileEntry::read(Reader& r) {
   // With all 24 bytes present no field can fail: the plain reads skip the context bookkeeping,
   // which an index of a hundred thousand entries would otherwise pay for six times each.
   if (r.remaining() >= kSize) return decode_entry([&](std::string_view) { return r.u32(); });
   Fields f(r, "DatFileEntry");
-  return decode_entry([&](std::string_view field, std::source_location where = std::source_location::current()) {
-    return f(field, [&] { return r.u32(); }, where);
-  });
+  return decode_entry(u32_field(f, r));
 }
 
 // ------------------------------------------------------------------------------------ opening

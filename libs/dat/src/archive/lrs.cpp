@@ -1,6 +1,7 @@
 #include "quarnell/dat/archive/lrs.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quarnell::dat {
 
@@ -27,6 +28,14 @@ std::vector<std::uint8_t> decompress_lrs(std::span<const std::uint8_t> input) {
       flags = stream[pos++];
       bits_left = 8;
       if (pos == stream.size()) break;  // a flags byte with nothing after it
+      if (flags == 0 && stream.size() - pos >= 8 && limit - produced >= 8) {
+        // A whole group of literals, the common case of data that does not compress.
+        std::memcpy(dst + produced, stream.data() + pos, 8);
+        produced += 8;
+        pos += 8;
+        bits_left = 0;
+        continue;
+      }
     }
     const bool is_reference = (flags & 0x80u) != 0;
     flags <<= 1;
@@ -44,6 +53,12 @@ std::vector<std::uint8_t> decompress_lrs(std::span<const std::uint8_t> input) {
     // A zero distance is the end marker; a reference before any output has nothing to copy.
     if (distance == 0 || produced == 0) break;
     const std::size_t length = std::min<std::size_t>((b1 & 0x0Fu) + 2u, limit - produced);
+    if (distance >= length && distance <= produced) {
+      // Source and destination apart: the byte-by-byte copy below would give the same bytes.
+      std::memcpy(dst + produced, dst + produced - distance, length);
+      produced += length;
+      continue;
+    }
     // Byte by byte: an overlapping reference repeats its pattern, and a distance beyond the output
     // reads from its first byte for as long as it still reaches past it.
     for (std::size_t i = 0; i < length; ++i, ++produced) {
