@@ -13,8 +13,15 @@
 
 namespace quarnell::dat::test {
 
-// The portal archive, or nothing after printing "[{check}] SKIP: ..." as one line on standard error.
+// Prints "[{check}] SKIP: {reason}" as one line on standard error.
+void print_skip(std::string_view check, std::string_view reason);
+
+// The portal archive, or nothing after printing the check's SKIP line.
 std::optional<std::filesystem::path> find_portal_dat(std::string_view check);
+
+// The retail cell archive, looked for only at $HOME/dats/cell.dat, or nothing after printing the
+// check's SKIP line.
+std::optional<std::filesystem::path> find_cell_dat(std::string_view check);
 
 }  // namespace quarnell::dat::test
 
