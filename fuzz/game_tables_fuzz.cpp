@@ -1,9 +1,9 @@
 // The game-table decoders on arbitrary bytes: the first byte picks the decoder, the rest is the
 // record. Every decoder must succeed or fail cleanly; the tables declared field by field must be
 // back at the record's start after a failure, and the spell operations must stay in their ranges.
+#include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <array>
 #include <cstring>
 #include <span>
 #include <string>
@@ -81,13 +81,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::span<const std::uint8_t> record(data + 1, size - 1);
   switch (data[0] % 7) {
-    case 0: fuzz_spell_table(record); break;
-    case 1: (void)read_declared<SpellComponentsTable>(record); break;
-    case 2: (void)read_declared<SkillTable>(record); break;
-    case 3: fuzz_xp_table(record); break;
-    case 4: fuzz_obj_desc(record); break;
-    case 5: (void)Weenie::unpack(record); break;
-    default: fuzz_scrambled_texts(record); break;
+    case 0:
+      fuzz_spell_table(record);
+      break;
+    case 1:
+      (void)read_declared<SpellComponentsTable>(record);
+      break;
+    case 2:
+      (void)read_declared<SkillTable>(record);
+      break;
+    case 3:
+      fuzz_xp_table(record);
+      break;
+    case 4:
+      fuzz_obj_desc(record);
+      break;
+    case 5:
+      (void)Weenie::unpack(record);
+      break;
+    default:
+      fuzz_scrambled_texts(record);
+      break;
   }
   return 0;
 }

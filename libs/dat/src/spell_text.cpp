@@ -19,7 +19,8 @@ namespace {
 std::uint32_t hash_bytes(std::span<const std::uint8_t> bytes) {
   std::uint32_t h = 0;
   for (std::uint8_t b : bytes) {
-    const auto sign_extended = static_cast<std::uint32_t>(std::int32_t{static_cast<std::int8_t>(b)});
+    const auto sign_extended =
+        static_cast<std::uint32_t>(std::int32_t{static_cast<std::int8_t>(b)});
     h = h * 16 + sign_extended;
     const std::uint32_t top = h & 0xF0000000u;
     if (top != 0) h = (h & 0x0FFFFFFFu) ^ (top >> 24);
@@ -39,7 +40,8 @@ std::uint32_t spellbase_string_hash(std::string_view text) {
   return hash_bytes(encode_windows_1252(text));
 }
 
-std::vector<std::uint32_t> decrypt_spell_components(std::string_view name, std::string_view description,
+std::vector<std::uint32_t> decrypt_spell_components(std::string_view name,
+                                                    std::string_view description,
                                                     const std::array<std::uint32_t, 8>& words) {
   // The hashes stay below 2^28, under both moduli, so these two steps never change them; they are
   // kept because they are part of how the key is defined.

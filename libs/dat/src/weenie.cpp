@@ -25,20 +25,27 @@ RecordResult<Weenie> read_weenie(Reader& r) {
   v.unknown_2 = QN_TRY(r.u32());
   QN_TRY(r.bytes(4));  // not used, but must be present
   common::WorldObjectProperties& p = v.properties;
-  QN_TRY_VOID(read_property_table(r, [](Reader& in) { return in.i32(); },
-                                  [&](std::uint32_t k, std::int32_t x) { p.apply_raw_int(k, x); }));
-  QN_TRY_VOID(read_property_table(r, [](Reader& in) { return in.i64(); },
-                                  [&](std::uint32_t k, std::int64_t x) { p.apply_raw_int64(k, x); }));
-  QN_TRY_VOID(read_property_table(r, [](Reader& in) { return in.u8(); },
-                                  [&](std::uint32_t k, std::uint8_t x) { p.apply_raw_bool(k, x != 0); }));
-  QN_TRY_VOID(read_property_table(r, [](Reader& in) { return in.f64(); },
-                                  [&](std::uint32_t k, double x) { p.apply_raw_float(k, x); }));
-  QN_TRY_VOID(read_property_table(r, read_pstring_char,
-                                  [&](std::uint32_t k, std::string x) { p.apply_raw_string(k, std::move(x)); }));
-  QN_TRY_VOID(read_property_table(r, [](Reader& in) { return in.u32(); },
-                                  [&](std::uint32_t k, std::uint32_t x) { p.apply_raw_did(k, x); }));
-  QN_TRY_VOID(read_property_table(r, [](Reader& in) { return in.u32(); },
-                                  [&](std::uint32_t k, std::uint32_t x) { p.apply_raw_iid(k, x); }));
+  QN_TRY_VOID(read_property_table(
+      r, [](Reader& in) { return in.i32(); },
+      [&](std::uint32_t k, std::int32_t x) { p.apply_raw_int(k, x); }));
+  QN_TRY_VOID(read_property_table(
+      r, [](Reader& in) { return in.i64(); },
+      [&](std::uint32_t k, std::int64_t x) { p.apply_raw_int64(k, x); }));
+  QN_TRY_VOID(read_property_table(
+      r, [](Reader& in) { return in.u8(); },
+      [&](std::uint32_t k, std::uint8_t x) { p.apply_raw_bool(k, x != 0); }));
+  QN_TRY_VOID(read_property_table(
+      r, [](Reader& in) { return in.f64(); },
+      [&](std::uint32_t k, double x) { p.apply_raw_float(k, x); }));
+  QN_TRY_VOID(read_property_table(r, read_pstring_char, [&](std::uint32_t k, std::string x) {
+    p.apply_raw_string(k, std::move(x));
+  }));
+  QN_TRY_VOID(read_property_table(
+      r, [](Reader& in) { return in.u32(); },
+      [&](std::uint32_t k, std::uint32_t x) { p.apply_raw_did(k, x); }));
+  QN_TRY_VOID(read_property_table(
+      r, [](Reader& in) { return in.u32(); },
+      [&](std::uint32_t k, std::uint32_t x) { p.apply_raw_iid(k, x); }));
   return v;
 }
 

@@ -96,7 +96,7 @@ constexpr std::uint32_t kKey = 0x0FC88819 + 0x01154C5E;  // the hashes of kName 
 
 TEST(DecryptSpellComponents, UnscramblesAgainstTheNameAndDescriptionKey) {
   const std::array<std::uint32_t, 8> words = {0x10DDD478, 0x10DDD47E, 0x10DDD498, 0x10DDD4A3,
-                                              0x10DDD4A8, 0, 0, 0};
+                                              0x10DDD4A8, 0,          0,          0};
   EXPECT_EQ(decrypt_spell_components(kName, kDescription, words),
             (std::vector<std::uint32_t>{1, 7, 33, 44, 49}));
   // Another text gives another key.

@@ -13,11 +13,22 @@ test::Bytes header() { return std::move(test::Bytes().u32(0xAABBCCDD).u32(1).u32
 
 TEST(Weenie, LongNameIsFollowedByTablesReadFromTheRightPlace) {
   const auto bytes = header()
-                         .u16(0).u16(0).u16(0).u16(0)  // ints, int64s, bools, floats
-                         .u16(1).u32(1)                // one string: the name
-                         .u16(0xFFFF).u32(65536).fill(65536, 'X').align(4)
-                         .u16(1).u32(2).u32(0x06000001)  // one data id
-                         .u16(1).u32(8000).u32(0x50000001)  // one instance id
+                         .u16(0)
+                         .u16(0)
+                         .u16(0)
+                         .u16(0)  // ints, int64s, bools, floats
+                         .u16(1)
+                         .u32(1)  // one string: the name
+                         .u16(0xFFFF)
+                         .u32(65536)
+                         .fill(65536, 'X')
+                         .align(4)
+                         .u16(1)
+                         .u32(2)
+                         .u32(0x06000001)  // one data id
+                         .u16(1)
+                         .u32(8000)
+                         .u32(0x50000001)  // one instance id
                          .take();
   auto weenie = Weenie::unpack(bytes);
   ASSERT_TRUE(weenie) << weenie.error().to_string();
@@ -30,12 +41,35 @@ TEST(Weenie, LongNameIsFollowedByTablesReadFromTheRightPlace) {
 
 TEST(Weenie, EveryTableFeedsTheStoreAndUnknownKeysAreSkipped) {
   const auto bytes = header()
-                         .u16(3).u32(391).i32(5).u32(25).i32(-3).u32(25).i32(7)  // 391 unknown; 25 twice
-                         .u16(1).u32(4).u64(0x1122334455667788)
-                         .u16(2).u32(1).u8(2).u32(131).u8(1)                    // byte 2 is true
-                         .u16(1).u32(5).f64(0.5)
-                         .u16(2).u32(1).u16(3).ascii("Bob").align(4).u32(1).u16(0).align(4)  // name, then removed
-                         .u16(1).u32(62).u32(9)                                 // unknown data id
+                         .u16(3)
+                         .u32(391)
+                         .i32(5)
+                         .u32(25)
+                         .i32(-3)
+                         .u32(25)
+                         .i32(7)  // 391 unknown; 25 twice
+                         .u16(1)
+                         .u32(4)
+                         .u64(0x1122334455667788)
+                         .u16(2)
+                         .u32(1)
+                         .u8(2)
+                         .u32(131)
+                         .u8(1)  // byte 2 is true
+                         .u16(1)
+                         .u32(5)
+                         .f64(0.5)
+                         .u16(2)
+                         .u32(1)
+                         .u16(3)
+                         .ascii("Bob")
+                         .align(4)
+                         .u32(1)
+                         .u16(0)
+                         .align(4)  // name, then removed
+                         .u16(1)
+                         .u32(62)
+                         .u32(9)  // unknown data id
                          .u16(0)
                          .hex("DE AD")  // not inspected
                          .take();
@@ -63,10 +97,12 @@ TEST(Weenie, ShortRecordsFailWithTheUnexpectedEnd) {
   };
   const Case cases[] = {
       {"eleven bytes", std::vector<std::uint8_t>(full.begin(), full.begin() + 11)},
-      {"twelve bytes: no integer count", std::vector<std::uint8_t>(full.begin(), full.begin() + 12)},
+      {"twelve bytes: no integer count",
+       std::vector<std::uint8_t>(full.begin(), full.begin() + 12)},
       {"last count missing", std::vector<std::uint8_t>(full.begin(), full.end() - 1)},
       {"entry cut", header().u16(1).u32(1).u16(0).take()},
-      {"string longer than the data", header().u16(0).u16(0).u16(0).u16(0).u16(1).u32(1).u16(9).ascii("ab").take()},
+      {"string longer than the data",
+       header().u16(0).u16(0).u16(0).u16(0).u16(1).u32(1).u16(9).ascii("ab").take()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,7 +27,8 @@ RecordResult<SpellComponentsTable> SpellComponentsTable::read(Reader& r) {
   SpellComponentsTable v;
   v.id = QN_TRY(f("id", [&] { return r.u32(); }));
   v.components = QN_TRY(f("components", [&] {
-    return read_keyed_table(r, [](Reader& in) { return in.u32(); }, SpellComponent::read);
+    return read_keyed_table(
+        r, [](Reader& in) { return in.u32(); }, SpellComponent::read);
   }));
   return v;
 }

@@ -34,7 +34,8 @@ RecordResult<SpellExtras::Enchantment> read_enchantment(Reader& r, std::uint32_t
 RecordResult<SpellExtras::PortalSummon> read_portal_summon(Reader& r, std::uint32_t meta_spell_type,
                                                            std::uint64_t start) {
   if (!is_portal_summon(meta_spell_type)) {
-    return std::unexpected(RecordError::assertion(start, "assertion failed: `meta_spell_type == 7`"));
+    return std::unexpected(
+        RecordError::assertion(start, "assertion failed: `meta_spell_type == 7`"));
   }
   Fields f(r, "SpellExtras::PortalSummon");
   SpellExtras::PortalSummon v;
@@ -44,9 +45,10 @@ RecordResult<SpellExtras::PortalSummon> read_portal_summon(Reader& r, std::uint3
 
 RecordResult<SpellExtras::None> read_none(std::uint32_t meta_spell_type, std::uint64_t start) {
   if (is_enchantment(meta_spell_type) || is_portal_summon(meta_spell_type)) {
-    return std::unexpected(RecordError::assertion(
-        start,
-        "assertion failed: `meta_spell_type != 1 && meta_spell_type != 12 && meta_spell_type != 7`"));
+    return std::unexpected(
+        RecordError::assertion(start,
+                               "assertion failed: `meta_spell_type != 1 && meta_spell_type != 12 "
+                               "&& meta_spell_type != 7`"));
   }
   return SpellExtras::None{};
 }
@@ -90,7 +92,8 @@ RecordResult<SpellBase> SpellBase::read(Reader& r) {
   v.meta_spell_type = QN_TRY(f("meta_spell_type", [&] { return r.u32(); }));
   v.meta_spell_id = QN_TRY(f("meta_spell_id", [&] { return r.u32(); }));
   v.extras = QN_TRY(f("extras", [&] { return SpellExtras::read(r, v.meta_spell_type); }));
-  v.raw_components = QN_TRY(f("raw_components", [&] { return read_counted(r, 8, [](Reader& in) { return in.u32(); }); }));
+  v.raw_components = QN_TRY(
+      f("raw_components", [&] { return read_counted(r, 8, [](Reader& in) { return in.u32(); }); }));
   v.caster_effect = QN_TRY(f("caster_effect", [&] { return r.u32(); }));
   v.target_effect = QN_TRY(f("target_effect", [&] { return r.u32(); }));
   v.fizzle_effect = QN_TRY(f("fizzle_effect", [&] { return r.u32(); }));
@@ -112,11 +115,22 @@ std::uint32_t SpellBase::rough_level() const {
   const std::vector<std::uint32_t> components = decrypt_components();
   if (components.empty()) return 0;
   switch (const std::uint32_t first = components.front()) {
-    case 1: case 2: case 3: case 4: case 5: return first;
-    case 6: case 110: return 6;
-    case 112: case 192: return 7;
-    case 193: return 8;
-    default: return 0;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      return first;
+    case 6:
+    case 110:
+      return 6;
+    case 112:
+    case 192:
+      return 7;
+    case 193:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -126,7 +140,8 @@ RecordResult<SpellSetTiers> SpellSetTiers::read(Reader& r) {
   v.spell_count = QN_TRY(f("spell_count", [&] { return r.i32(); }));
   // A negative count is reported without this part's 'spells' line; the enclosing parts rewind.
   const std::uint64_t count = QN_TRY(count_from_signed(v.spell_count, r.pos()));
-  v.spells = QN_TRY(f("spells", [&] { return read_counted(r, count, [](Reader& in) { return in.u32(); }); }));
+  v.spells = QN_TRY(
+      f("spells", [&] { return read_counted(r, count, [](Reader& in) { return in.u32(); }); }));
   return v;
 }
 
@@ -134,7 +149,8 @@ RecordResult<SpellSet> SpellSet::read(Reader& r) {
   Fields f(r, "SpellSet");
   SpellSet v;
   v.tiers = QN_TRY(f("tiers", [&] {
-    return read_keyed_table(r, [](Reader& in) { return in.u32(); }, SpellSetTiers::read);
+    return read_keyed_table(
+        r, [](Reader& in) { return in.u32(); }, SpellSetTiers::read);
   }));
   return v;
 }
@@ -144,10 +160,12 @@ RecordResult<SpellTable> SpellTable::read(Reader& r) {
   SpellTable v;
   v.id = QN_TRY(f("id", [&] { return r.u32(); }));
   v.spells = QN_TRY(f("spells", [&] {
-    return read_keyed_table(r, [](Reader& in) { return in.u32(); }, SpellBase::read);
+    return read_keyed_table(
+        r, [](Reader& in) { return in.u32(); }, SpellBase::read);
   }));
   v.spell_sets = QN_TRY(f("spell_sets", [&] {
-    return read_keyed_table(r, [](Reader& in) { return in.u32(); }, SpellSet::read);
+    return read_keyed_table(
+        r, [](Reader& in) { return in.u32(); }, SpellSet::read);
   }));
   return v;
 }

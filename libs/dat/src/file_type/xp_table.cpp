@@ -36,15 +36,16 @@ RecordResult<XpTable> read_fields(Reader& r) {
   v.level_count = QN_TRY(f("level_count", [&] { return r.u32(); }));
 
   const std::uint64_t attributes = QN_TRY(rank_list_length(v.attribute_count, r));
-  v.attribute_xp_list = QN_TRY(f("attribute_xp_list", [&] { return read_list<std::uint32_t>(r, attributes); }));
+  v.attribute_xp_list =
+      QN_TRY(f("attribute_xp_list", [&] { return read_list<std::uint32_t>(r, attributes); }));
   const std::uint64_t vitals = QN_TRY(rank_list_length(v.vital_count, r));
   v.vital_xp_list = QN_TRY(f("vital_xp_list", [&] { return read_list<std::uint32_t>(r, vitals); }));
   const std::uint64_t trained = QN_TRY(rank_list_length(v.trained_skill_count, r));
   v.trained_skill_xp_list =
       QN_TRY(f("trained_skill_xp_list", [&] { return read_list<std::uint32_t>(r, trained); }));
   const std::uint64_t specialized = QN_TRY(rank_list_length(v.specialized_skill_count, r));
-  v.specialized_skill_xp_list =
-      QN_TRY(f("specialized_skill_xp_list", [&] { return read_list<std::uint32_t>(r, specialized); }));
+  v.specialized_skill_xp_list = QN_TRY(
+      f("specialized_skill_xp_list", [&] { return read_list<std::uint32_t>(r, specialized); }));
 
   const std::uint32_t levels = v.level_count + 1u;  // wraps: 0xFFFFFFFF gives no levels
   v.character_level_xp_list =

@@ -57,7 +57,8 @@ TEST(ObjDesc, DecodesEveryListAndPadsAroundThem) {
   ASSERT_TRUE(desc) << desc.error().to_string();
   EXPECT_EQ(r.pos(), 32u);
   EXPECT_EQ(desc->palette_id, 0x04000045u);
-  EXPECT_EQ(desc->subpalettes, (std::vector<SubPalette>{{0x04000010, 24, 2048}, {0x04010100, 8, 2040}}));
+  EXPECT_EQ(desc->subpalettes,
+            (std::vector<SubPalette>{{0x04000010, 24, 2048}, {0x04010100, 8, 2040}}));
   EXPECT_EQ(desc->texture_changes, (std::vector<TextureMapChange>{{7, 0x05001234, 0x05010002}}));
   EXPECT_EQ(desc->anim_part_changes, (std::vector<AnimPartChange>{{2, 0x01010203}}));
 }

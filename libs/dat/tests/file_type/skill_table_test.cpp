@@ -46,7 +46,8 @@ TEST(SkillTable, EmptyTableHoldsTheTenRetiredSkills) {
   EXPECT_EQ(thrown.learn_mod, 0.0);
   EXPECT_EQ(table->skill_base_hash.at(4).formula,
             (SkillFormula{.w = 0, .x = 1, .y = 0, .z = 3, .attr1 = 3, .attr2 = 4}));
-  for (std::uint32_t id : {1, 2, 3, 4, 5, 9, 10, 11, 12, 13}) EXPECT_TRUE(table->skill_base_hash.contains(id)) << id;
+  for (std::uint32_t id : {1, 2, 3, 4, 5, 9, 10, 11, 12, 13})
+    EXPECT_TRUE(table->skill_base_hash.contains(id)) << id;
 }
 
 TEST(SkillTable, DecodesTheHundredByteRecord) {
@@ -84,7 +85,9 @@ TEST(SkillTable, FailuresNameTheFieldPathAndRewind) {
   auto b = table_header(1);
   add_entry(b, 1);
   const std::vector<std::uint8_t> whole = b.take();
-  auto keep = [&](std::size_t n) { return std::vector<std::uint8_t>(whole.begin(), whole.begin() + n); };
+  auto keep = [&](std::size_t n) {
+    return std::vector<std::uint8_t>(whole.begin(), whole.begin() + n);
+  };
   struct Case {
     std::string name;
     std::size_t keep;
@@ -97,7 +100,8 @@ TEST(SkillTable, FailuresNameTheFieldPathAndRewind) {
       {"inside the description", 15, {"description in SkillBase", "skill_base_hash in SkillTable"}},
       {"inside the name", 22, {"name in SkillBase", "skill_base_hash in SkillTable"}},
       {"inside trained_cost", 34, {"trained_cost in SkillBase", "skill_base_hash in SkillTable"}},
-      {"inside the formula", 66,
+      {"inside the formula",
+       66,
        {"z in SkillFormula", "formula in SkillBase", "skill_base_hash in SkillTable"}},
       {"inside learn_mod", 99, {"learn_mod in SkillBase", "skill_base_hash in SkillTable"}},
   };

@@ -14,7 +14,7 @@ constexpr std::uint32_t kTableId = 0x0E00000F;
 // Appends one component; its texts align to 4 counted from the record's first byte.
 void add_component(test::Bytes& b, std::string_view name, std::string_view text, float cdm) {
   b.raw(test::scrambled(name)).align(4);
-  b.u32(3)            // category
+  b.u32(3)              // category
       .u32(0x06002A1B)  // icon_did
       .u32(2)           // ty
       .u32(0x13000001)  // gesture
@@ -84,7 +84,9 @@ TEST(SpellComponentsTable, FailuresNameTheFieldPathAndRewind) {
   one.u32(7);
   add_component(one, "Lead", "text", 0.5f);
   const std::vector<std::uint8_t> whole = one.take();
-  auto cut = [&](std::size_t drop) { return std::vector<std::uint8_t>(whole.begin(), whole.end() - drop); };
+  auto cut = [&](std::size_t drop) {
+    return std::vector<std::uint8_t>(whole.begin(), whole.end() - drop);
+  };
   struct Case {
     std::string name;
     std::vector<std::uint8_t> bytes;
@@ -93,9 +95,15 @@ TEST(SpellComponentsTable, FailuresNameTheFieldPathAndRewind) {
   const Case cases[] = {
       {"no id", test::hex("0F 00"), {"id in SpellComponentsTable"}},
       {"cut inside cdm", cut(1), {"cdm in SpellComponent", "components in SpellComponentsTable"}},
-      {"cut inside the text", cut(4 + 2 + 2), {"text in SpellComponent", "components in SpellComponentsTable"}},
-      {"cut inside time", cut(4 + 8 + 2), {"time in SpellComponent", "components in SpellComponentsTable"}},
-      {"cut inside the bucket count", test::hex("0F 00 00 0E  01 00 00"), {"components in SpellComponentsTable"}},
+      {"cut inside the text",
+       cut(4 + 2 + 2),
+       {"text in SpellComponent", "components in SpellComponentsTable"}},
+      {"cut inside time",
+       cut(4 + 8 + 2),
+       {"time in SpellComponent", "components in SpellComponentsTable"}},
+      {"cut inside the bucket count",
+       test::hex("0F 00 00 0E  01 00 00"),
+       {"components in SpellComponentsTable"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

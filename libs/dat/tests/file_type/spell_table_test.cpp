@@ -35,30 +35,33 @@ std::array<std::uint32_t, 8> words_for(std::initializer_list<std::uint32_t> comp
 void add_spell(test::Bytes& b, const SpellSpec& s) {
   b.raw(test::scrambled(s.name)).align(4);
   b.raw(test::scrambled(s.description)).align(4);
-  b.u32(4)            // school
+  b.u32(4)              // school
       .u32(0x0600138C)  // icon_id
       .u32(0x11)        // category
       .u32(s.bitfield)
-      .u32(10)       // base_mana
-      .f32(5.0f)     // base_range_constant
-      .f32(1.0f)     // base_range_mod
-      .u32(10)       // power
-      .f32(0.5f)     // spell_economy_mod
-      .u32(1)        // formula_version
-      .f32(0.25f)    // component_loss
+      .u32(10)     // base_mana
+      .f32(5.0f)   // base_range_constant
+      .f32(1.0f)   // base_range_mod
+      .u32(10)     // power
+      .f32(0.5f)   // spell_economy_mod
+      .u32(1)      // formula_version
+      .f32(0.25f)  // component_loss
       .u32(s.meta_spell_type)
-      .u32(99);      // meta_spell_id
+      .u32(99);  // meta_spell_id
   if (s.meta_spell_type == 1 || s.meta_spell_type == 12) {
     b.f64(30.0).f32(1.5f).f32(-666.0f);  // duration, degrade_modifier, degrade_limit
   } else if (s.meta_spell_type == 7) {
     b.f64(60.0);  // portal_lifetime
   }
   for (std::uint32_t w : s.words) b.u32(w);
-  b.u32(1).u32(2).u32(3)  // caster, target and fizzle effects
-      .f64(2.5)           // recovery_interval
-      .f32(0.75f)         // recovery_amount
-      .u32(4).u32(5)      // display_order, non_component_target_type
-      .u32(s.mana_mod);
+  b.u32(1);      // caster_effect
+  b.u32(2);      // target_effect
+  b.u32(3);      // fizzle_effect
+  b.f64(2.5);    // recovery_interval
+  b.f32(0.75f);  // recovery_amount
+  b.u32(4);      // display_order
+  b.u32(5);      // non_component_target_type
+  b.u32(s.mana_mod);
 }
 
 test::Bytes table_with(const std::vector<std::pair<std::uint32_t, SpellSpec>>& spells) {
@@ -71,7 +74,8 @@ test::Bytes table_with(const std::vector<std::pair<std::uint32_t, SpellSpec>>& s
   return b;
 }
 
-RecordResult<SpellTable> decode(const std::vector<std::uint8_t>& bytes, std::uint64_t* end = nullptr) {
+RecordResult<SpellTable> decode(const std::vector<std::uint8_t>& bytes,
+                                std::uint64_t* end = nullptr) {
   Reader r(bytes);
   auto table = SpellTable::read(r);
   if (end != nullptr) *end = r.pos();
@@ -92,10 +96,10 @@ TEST(SpellTable, DecodesSpellsAndSpellSets) {
   spell.words = words_for({1, 7, 33, 44, 49});
   spell.bitfield = SpellBase::SELF_TARGETED;
   auto b = table_with({{1, spell}});
-  b.u16(1).u16(0).u32(5);                        // one spell set under 5
-  b.u16(2).u16(0);                               //   two tiers
-  b.u32(3).i32(2).u32(10).u32(20);               //   tier 3: spells 10, 20
-  b.u32(4).i32(0);                               //   tier 4: no spells
+  b.u16(1).u16(0).u32(5);           // one spell set under 5
+  b.u16(2).u16(0);                  //   two tiers
+  b.u32(3).i32(2).u32(10).u32(20);  //   tier 3: spells 10, 20
+  b.u32(4).i32(0);                  //   tier 4: no spells
   const auto bytes = b.take();
   std::uint64_t end = 0;
   auto table = decode(bytes, &end);
@@ -187,25 +191,35 @@ TEST(SpellTable, FailuresNameTheFieldPathAndRewind) {
   };
   const auto empty_spells = test::Bytes().u32(SpellTable::FILE_ID).u16(0).u16(0);
   const Case cases[] = {
-      {"cut after the spells count", test::Bytes().u32(SpellTable::FILE_ID).u16(1).take(),
-       RecordError::Kind::Io, "failed to fill whole buffer", {"spells in SpellTable"}},
-      {"cut inside a key", test::Bytes().u32(SpellTable::FILE_ID).u16(1).u16(0).u16(7).take(),
-       RecordError::Kind::Io, "failed to fill whole buffer", {"spells in SpellTable"}},
+      {"cut after the spells count",
+       test::Bytes().u32(SpellTable::FILE_ID).u16(1).take(),
+       RecordError::Kind::Io,
+       "failed to fill whole buffer",
+       {"spells in SpellTable"}},
+      {"cut inside a key",
+       test::Bytes().u32(SpellTable::FILE_ID).u16(1).u16(0).u16(7).take(),
+       RecordError::Kind::Io,
+       "failed to fill whole buffer",
+       {"spells in SpellTable"}},
       {"name longer than the data",
        test::Bytes().u32(SpellTable::FILE_ID).u16(1).u16(0).u32(1).u16(40).ascii("abc").take(),
-       RecordError::Kind::Io, "failed to fill whole buffer",
+       RecordError::Kind::Io,
+       "failed to fill whole buffer",
        {"name in SpellBase", "spells in SpellTable"}},
       {"negative spell count",
        test::Bytes(empty_spells).u16(1).u16(0).u32(5).u16(1).u16(0).u32(3).i32(-1).take(),
-       RecordError::Kind::Assertion, "count -1 out of range of usize at 0x1c",
+       RecordError::Kind::Assertion,
+       "count -1 out of range of usize at 0x1c",
        {"tiers in SpellSet", "spell_sets in SpellTable"}},
       {"spell list cut short",
        test::Bytes(empty_spells).u16(1).u16(0).u32(5).u16(1).u16(0).u32(3).i32(2).u32(10).take(),
-       RecordError::Kind::Io, "failed to fill whole buffer",
+       RecordError::Kind::Io,
+       "failed to fill whole buffer",
        {"spells in SpellSetTiers", "tiers in SpellSet", "spell_sets in SpellTable"}},
       {"spell count cut short",
        test::Bytes(empty_spells).u16(1).u16(0).u32(5).u16(1).u16(0).u32(3).u16(0).take(),
-       RecordError::Kind::Io, "failed to fill whole buffer",
+       RecordError::Kind::Io,
+       "failed to fill whole buffer",
        {"spell_count in SpellSetTiers", "tiers in SpellSet", "spell_sets in SpellTable"}},
   };
   for (const auto& c : cases) {
@@ -258,9 +272,8 @@ TEST(SpellBase, RoughLevelFollowsTheFirstComponent) {
     std::uint32_t level;
   };
   const Case cases[] = {
-      {{}, 0},      {{1, 7}, 1},    {{4, 2}, 4},    {{5}, 5},     {{6}, 6},
-      {{110}, 6},   {{112}, 7},     {{192}, 7},     {{193}, 8},   {{7, 1}, 0},
-      {{111}, 0},   {{198}, 0},
+      {{}, 0},    {{1, 7}, 1}, {{4, 2}, 4}, {{5}, 5},    {{6}, 6},   {{110}, 6},
+      {{112}, 7}, {{192}, 7},  {{193}, 8},  {{7, 1}, 0}, {{111}, 0}, {{198}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.components.empty() ? 0 : c.components.front());
@@ -269,7 +282,8 @@ TEST(SpellBase, RoughLevelFollowsTheFirstComponent) {
     spell.description = kDescription;
     spell.raw_components.assign(8, 0);
     const std::uint32_t key = spellbase_string_hash(kName) + spellbase_string_hash(kDescription);
-    for (std::size_t i = 0; i < c.components.size(); ++i) spell.raw_components[i] = c.components[i] + key;
+    for (std::size_t i = 0; i < c.components.size(); ++i)
+      spell.raw_components[i] = c.components[i] + key;
     EXPECT_EQ(spell.rough_level(), c.level);
   }
 }

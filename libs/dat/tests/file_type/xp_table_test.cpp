@@ -12,13 +12,23 @@ namespace {
 std::vector<std::uint8_t> two_rank_table() {
   return test::Bytes()
       .u32(XpTable::FILE_ID)
-      .i32(1).i32(1).i32(1).i32(1).u32(1)  // attribute, vital, trained, specialized, level counts
-      .u32(0).u32(1000)                    // attribute thresholds
-      .u32(0).u32(500)                     // vital
-      .u32(0).u32(2000)                    // trained skill
-      .u32(0).u32(4000)                    // specialized skill
-      .u64(0).u64(10000)                   // character level experience
-      .u32(10).u32(20)                     // skill credits
+      .i32(1)
+      .i32(1)
+      .i32(1)
+      .i32(1)
+      .u32(1)  // attribute, vital, trained, specialized, level counts
+      .u32(0)
+      .u32(1000)  // attribute thresholds
+      .u32(0)
+      .u32(500)  // vital
+      .u32(0)
+      .u32(2000)  // trained skill
+      .u32(0)
+      .u32(4000)  // specialized skill
+      .u64(0)
+      .u64(10000)  // character level experience
+      .u32(10)
+      .u32(20)  // skill credits
       .take();
 }
 
@@ -43,9 +53,13 @@ TEST(XpTable, DecodesTheEightyByteRecord) {
 TEST(XpTable, CountsOfZeroAndMinusOneAndTheWrappedLevelCount) {
   const auto bytes = test::Bytes()
                          .u32(XpTable::FILE_ID)
-                         .i32(0).i32(-1).i32(-1).i32(0).u32(0xFFFFFFFF)
-                         .u32(7)   // the one attribute threshold
-                         .u32(9)   // the one specialized threshold
+                         .i32(0)
+                         .i32(-1)
+                         .i32(-1)
+                         .i32(0)
+                         .u32(0xFFFFFFFF)
+                         .u32(7)  // the one attribute threshold
+                         .u32(9)  // the one specialized threshold
                          .take();
   Reader r(bytes);
   auto table = XpTable::read(r);
@@ -72,16 +86,29 @@ TEST(XpTable, FailuresNameTheFieldOrTheCountAndRewind) {
   const auto whole = two_rank_table();
   const Case cases[] = {
       {"count -2", header(-2, 0).take(), "count -1 out of range of usize at 0x18", {}},
-      {"count INT32_MAX", header(INT32_MAX, 0).take(), "count -2147483648 out of range of usize at 0x18", {}},
-      {"bad later count after a good list", header(0, -5).u32(1).take(),
-       "count -4 out of range of usize at 0x1c", {}},
-      {"cut inside level_count", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 22),
-       "failed to fill whole buffer", {"level_count in XpTable"}},
-      {"cut inside the vital list", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 38),
-       "failed to fill whole buffer", {"vital_xp_list in XpTable"}},
-      {"cut inside the level experience", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 70),
-       "failed to fill whole buffer", {"character_level_xp_list in XpTable"}},
-      {"huge count in a short record", header(1 << 30, 0).u32(1).take(), "failed to fill whole buffer",
+      {"count INT32_MAX",
+       header(INT32_MAX, 0).take(),
+       "count -2147483648 out of range of usize at 0x18",
+       {}},
+      {"bad later count after a good list",
+       header(0, -5).u32(1).take(),
+       "count -4 out of range of usize at 0x1c",
+       {}},
+      {"cut inside level_count",
+       std::vector<std::uint8_t>(whole.begin(), whole.begin() + 22),
+       "failed to fill whole buffer",
+       {"level_count in XpTable"}},
+      {"cut inside the vital list",
+       std::vector<std::uint8_t>(whole.begin(), whole.begin() + 38),
+       "failed to fill whole buffer",
+       {"vital_xp_list in XpTable"}},
+      {"cut inside the level experience",
+       std::vector<std::uint8_t>(whole.begin(), whole.begin() + 70),
+       "failed to fill whole buffer",
+       {"character_level_xp_list in XpTable"}},
+      {"huge count in a short record",
+       header(1 << 30, 0).u32(1).take(),
+       "failed to fill whole buffer",
        {"attribute_xp_list in XpTable"}},
   };
   for (const auto& c : cases) {

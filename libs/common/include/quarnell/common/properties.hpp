@@ -19,46 +19,88 @@ namespace property_update {
 struct Int {
   std::uint32_t key;
   std::int32_t value;
-  static std::optional<std::uint32_t> key_from_repr(std::uint32_t n) { return plain_key_from_repr(key_sets::INT, n); }
+  static std::optional<std::uint32_t> key_from_repr(std::uint32_t n) {
+    return plain_key_from_repr(key_sets::INT, n);
+  }
 };
 struct Int64 {
   std::uint32_t key;
   std::int64_t value;
-  static std::optional<std::uint32_t> key_from_repr(std::uint32_t n) { return plain_key_from_repr(key_sets::INT64, n); }
+  static std::optional<std::uint32_t> key_from_repr(std::uint32_t n) {
+    return plain_key_from_repr(key_sets::INT64, n);
+  }
 };
 struct Bool {
   std::uint32_t key;
   bool value;
-  static std::optional<std::uint32_t> key_from_repr(std::uint32_t n) { return plain_key_from_repr(key_sets::BOOL, n); }
+  static std::optional<std::uint32_t> key_from_repr(std::uint32_t n) {
+    return plain_key_from_repr(key_sets::BOOL, n);
+  }
 };
 struct Float {
   PropertyFloat key;
   double value;
-  static std::optional<PropertyFloat> key_from_repr(std::uint32_t n) { return PropertyFloat::from_repr(n); }
+  static std::optional<PropertyFloat> key_from_repr(std::uint32_t n) {
+    return PropertyFloat::from_repr(n);
+  }
 };
 struct String {
   PropertyString key;
   std::string value;
-  static std::optional<PropertyString> key_from_repr(std::uint32_t n) { return PropertyString::from_repr(n); }
+  static std::optional<PropertyString> key_from_repr(std::uint32_t n) {
+    return PropertyString::from_repr(n);
+  }
 };
 struct DataId {
   PropertyDataId key;
   std::uint32_t value;
-  static std::optional<PropertyDataId> key_from_repr(std::uint32_t n) { return PropertyDataId::from_repr(n); }
+  static std::optional<PropertyDataId> key_from_repr(std::uint32_t n) {
+    return PropertyDataId::from_repr(n);
+  }
 };
 struct InstanceId {
   PropertyInstanceId key;
   std::uint32_t value;
-  static std::optional<PropertyInstanceId> key_from_repr(std::uint32_t n) { return PropertyInstanceId::from_repr(n); }
+  static std::optional<PropertyInstanceId> key_from_repr(std::uint32_t n) {
+    return PropertyInstanceId::from_repr(n);
+  }
 };
 
-struct RawInt { using Known = Int; std::uint32_t key; std::int32_t value; };
-struct RawInt64 { using Known = Int64; std::uint32_t key; std::int64_t value; };
-struct RawBool { using Known = Bool; std::uint32_t key; bool value; };
-struct RawFloat { using Known = Float; std::uint32_t key; double value; };
-struct RawString { using Known = String; std::uint32_t key; std::string value; };
-struct RawDataId { using Known = DataId; std::uint32_t key; std::uint32_t value; };
-struct RawInstanceId { using Known = InstanceId; std::uint32_t key; std::uint32_t value; };
+struct RawInt {
+  using Known = Int;
+  std::uint32_t key;
+  std::int32_t value;
+};
+struct RawInt64 {
+  using Known = Int64;
+  std::uint32_t key;
+  std::int64_t value;
+};
+struct RawBool {
+  using Known = Bool;
+  std::uint32_t key;
+  bool value;
+};
+struct RawFloat {
+  using Known = Float;
+  std::uint32_t key;
+  double value;
+};
+struct RawString {
+  using Known = String;
+  std::uint32_t key;
+  std::string value;
+};
+struct RawDataId {
+  using Known = DataId;
+  std::uint32_t key;
+  std::uint32_t value;
+};
+struct RawInstanceId {
+  using Known = InstanceId;
+  std::uint32_t key;
+  std::uint32_t value;
+};
 }  // namespace property_update
 
 // The tag of an update is its index: Int 0 ... InstanceId 6, RawInt 7 ... RawInstanceId 13.

@@ -24,13 +24,14 @@ constexpr bool key_set_contains(std::span<const KeyRange> set, std::uint32_t num
 }
 
 namespace key_sets {
-inline constexpr KeyRange INT[] = {{1, 390}, {8007, 8007}, {8030, 8030}, {8041, 8043}, {9008, 9015}};
+inline constexpr KeyRange INT[] = {
+    {1, 390}, {8007, 8007}, {8030, 8030}, {8041, 8043}, {9008, 9015}};
 inline constexpr KeyRange INT64[] = {{1, 8}};
 inline constexpr KeyRange BOOL[] = {{0, 130}, {9001, 9010}};
 inline constexpr KeyRange FLOAT[] = {{0, 171}, {8004, 8004}, {8010, 8018}};
 inline constexpr KeyRange STRING[] = {{1, 52}, {8006, 8006}, {8031, 8032}, {9001, 9007}};
-inline constexpr KeyRange DATA_ID[] = {{1, 61},       {8001, 8003}, {8005, 8005},
-                                       {8009, 8009},  {8019, 8030}, {8044, 8044}};
+inline constexpr KeyRange DATA_ID[] = {{1, 61},      {8001, 8003}, {8005, 8005},
+                                       {8009, 8009}, {8019, 8030}, {8044, 8044}};
 inline constexpr KeyRange INSTANCE_ID[] = {{1, 45}, {8000, 8000}, {8008, 8008}};
 }  // namespace key_sets
 
@@ -41,9 +42,15 @@ constexpr std::optional<std::uint32_t> plain_key_from_repr(std::span<const KeyRa
   return number;
 }
 
-constexpr bool is_property_int(std::uint32_t number) { return key_set_contains(key_sets::INT, number); }
-constexpr bool is_property_int64(std::uint32_t number) { return key_set_contains(key_sets::INT64, number); }
-constexpr bool is_property_bool(std::uint32_t number) { return key_set_contains(key_sets::BOOL, number); }
+constexpr bool is_property_int(std::uint32_t number) {
+  return key_set_contains(key_sets::INT, number);
+}
+constexpr bool is_property_int64(std::uint32_t number) {
+  return key_set_contains(key_sets::INT64, number);
+}
+constexpr bool is_property_bool(std::uint32_t number) {
+  return key_set_contains(key_sets::BOOL, number);
+}
 
 // A property number known to belong to `Members`; from_repr is the only way to make one.
 template <const auto& Members>

@@ -14,7 +14,8 @@
 namespace quarnell::dat {
 
 // A u16 byte count, then that many bytes whose two 4-bit halves are exchanged, decoded by the text
-// rule of text.hpp after unscrambling. No terminator, no zero stripping, no padding after the bytes.
+// rule of text.hpp after unscrambling. No terminator, no zero stripping, no padding after the
+// bytes.
 RecordResult<std::string> read_obfuscated_string(Reader& reader);
 
 // The hash behind the component key: over the Windows-1252 bytes of the text (a character outside
@@ -24,7 +25,8 @@ std::uint32_t spellbase_string_hash(std::string_view text);
 
 // A spell's eight stored component words unscrambled with the key formed from its name and
 // description. Zero words and identifiers that come out as 0 are left out.
-std::vector<std::uint32_t> decrypt_spell_components(std::string_view name, std::string_view description,
+std::vector<std::uint32_t> decrypt_spell_components(std::string_view name,
+                                                    std::string_view description,
                                                     const std::array<std::uint32_t, 8>& words);
 
 }  // namespace quarnell::dat

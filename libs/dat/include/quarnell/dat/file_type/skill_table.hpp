@@ -1,5 +1,5 @@
-// The skill table (portal record 0x0E000004): one SkillBase per skill. The ten retired weapon skills
-// are filled in under their ids wherever the stored table lacks them.
+// The skill table (portal record 0x0E000004): one SkillBase per skill. The ten retired weapon
+// skills are filled in under their ids wherever the stored table lacks them.
 #pragma once
 
 #include <cstdint>
@@ -67,9 +67,15 @@ struct RetiredSkill {
 };
 
 inline constexpr RetiredSkill RETIRED_SKILLS[] = {
-    {1, "Axe", 1, 4, 3},      {2, "Bow", 4, 0, 2},           {3, "Crossbow", 4, 0, 2},
-    {4, "Dagger", 3, 4, 3},   {5, "Mace", 1, 4, 3},          {9, "Spear", 1, 4, 3},
-    {10, "Staff", 1, 4, 3},   {11, "Sword", 1, 4, 3},        {12, "Thrown Weapon", 4, 0, 2},
+    {1, "Axe", 1, 4, 3},
+    {2, "Bow", 4, 0, 2},
+    {3, "Crossbow", 4, 0, 2},
+    {4, "Dagger", 3, 4, 3},
+    {5, "Mace", 1, 4, 3},
+    {9, "Spear", 1, 4, 3},
+    {10, "Staff", 1, 4, 3},
+    {11, "Sword", 1, 4, 3},
+    {12, "Thrown Weapon", 4, 0, 2},
     {13, "Unarmed Combat", 1, 4, 3},
 };
 
