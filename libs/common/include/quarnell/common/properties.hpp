@@ -16,91 +16,37 @@ namespace quarnell::common {
 // One update. The known-key forms carry a member of their kind's key set (for Int, Int64 and Bool
 // the caller vouches for it); the raw forms carry an unchecked number and name their known form.
 namespace property_update {
-struct Int {
-  std::uint32_t key;
-  std::int32_t value;
-  static std::optional<std::uint32_t> key_from_repr(std::uint32_t n) {
-    return plain_key_from_repr(key_sets::INT, n);
-  }
-};
-struct Int64 {
-  std::uint32_t key;
-  std::int64_t value;
-  static std::optional<std::uint32_t> key_from_repr(std::uint32_t n) {
-    return plain_key_from_repr(key_sets::INT64, n);
-  }
-};
-struct Bool {
-  std::uint32_t key;
-  bool value;
-  static std::optional<std::uint32_t> key_from_repr(std::uint32_t n) {
-    return plain_key_from_repr(key_sets::BOOL, n);
-  }
-};
-struct Float {
-  PropertyFloat key;
-  double value;
-  static std::optional<PropertyFloat> key_from_repr(std::uint32_t n) {
-    return PropertyFloat::from_repr(n);
-  }
-};
-struct String {
-  PropertyString key;
-  std::string value;
-  static std::optional<PropertyString> key_from_repr(std::uint32_t n) {
-    return PropertyString::from_repr(n);
-  }
-};
-struct DataId {
-  PropertyDataId key;
-  std::uint32_t value;
-  static std::optional<PropertyDataId> key_from_repr(std::uint32_t n) {
-    return PropertyDataId::from_repr(n);
-  }
-};
-struct InstanceId {
-  PropertyInstanceId key;
-  std::uint32_t value;
-  static std::optional<PropertyInstanceId> key_from_repr(std::uint32_t n) {
-    return PropertyInstanceId::from_repr(n);
-  }
+
+template <class Key, class Value, std::optional<Key> (*KeyFromRepr)(std::uint32_t)>
+struct KnownKey {
+  Key key;
+  Value value;
+  static std::optional<Key> key_from_repr(std::uint32_t number) { return KeyFromRepr(number); }
 };
 
-struct RawInt {
-  using Known = Int;
+template <class KnownUpdate>
+struct RawKey {
+  using Known = KnownUpdate;
   std::uint32_t key;
-  std::int32_t value;
+  decltype(KnownUpdate::value) value;
 };
-struct RawInt64 {
-  using Known = Int64;
-  std::uint32_t key;
-  std::int64_t value;
-};
-struct RawBool {
-  using Known = Bool;
-  std::uint32_t key;
-  bool value;
-};
-struct RawFloat {
-  using Known = Float;
-  std::uint32_t key;
-  double value;
-};
-struct RawString {
-  using Known = String;
-  std::uint32_t key;
-  std::string value;
-};
-struct RawDataId {
-  using Known = DataId;
-  std::uint32_t key;
-  std::uint32_t value;
-};
-struct RawInstanceId {
-  using Known = InstanceId;
-  std::uint32_t key;
-  std::uint32_t value;
-};
+
+using Int = KnownKey<std::uint32_t, std::int32_t, plain_key_from_repr<key_sets::INT>>;
+using Int64 = KnownKey<std::uint32_t, std::int64_t, plain_key_from_repr<key_sets::INT64>>;
+using Bool = KnownKey<std::uint32_t, bool, plain_key_from_repr<key_sets::BOOL>>;
+using Float = KnownKey<PropertyFloat, double, PropertyFloat::from_repr>;
+using String = KnownKey<PropertyString, std::string, PropertyString::from_repr>;
+using DataId = KnownKey<PropertyDataId, std::uint32_t, PropertyDataId::from_repr>;
+using InstanceId = KnownKey<PropertyInstanceId, std::uint32_t, PropertyInstanceId::from_repr>;
+
+using RawInt = RawKey<Int>;
+using RawInt64 = RawKey<Int64>;
+using RawBool = RawKey<Bool>;
+using RawFloat = RawKey<Float>;
+using RawString = RawKey<String>;
+using RawDataId = RawKey<DataId>;
+using RawInstanceId = RawKey<InstanceId>;
+
 }  // namespace property_update
 
 // The tag of an update is its index: Int 0 ... InstanceId 6, RawInt 7 ... RawInstanceId 13.

@@ -35,13 +35,6 @@ inline constexpr KeyRange DATA_ID[] = {{1, 61},      {8001, 8003}, {8005, 8005},
 inline constexpr KeyRange INSTANCE_ID[] = {{1, 45}, {8000, 8000}, {8008, 8008}};
 }  // namespace key_sets
 
-// The number itself when it belongs to a plain key set (integers, 64-bit integers, booleans).
-constexpr std::optional<std::uint32_t> plain_key_from_repr(std::span<const KeyRange> set,
-                                                           std::uint32_t number) {
-  if (!key_set_contains(set, number)) return std::nullopt;
-  return number;
-}
-
 constexpr bool is_property_int(std::uint32_t number) {
   return key_set_contains(key_sets::INT, number);
 }
@@ -50,6 +43,13 @@ constexpr bool is_property_int64(std::uint32_t number) {
 }
 constexpr bool is_property_bool(std::uint32_t number) {
   return key_set_contains(key_sets::BOOL, number);
+}
+
+// The number itself when it belongs to a plain key set (integers, 64-bit integers, booleans).
+template <const auto& Members>
+constexpr std::optional<std::uint32_t> plain_key_from_repr(std::uint32_t number) {
+  if (!key_set_contains(Members, number)) return std::nullopt;
+  return number;
 }
 
 // A property number known to belong to `Members`; from_repr is the only way to make one.
