@@ -120,7 +120,8 @@ TEST(RecordError, ThirdFieldFailureHasOneFrame) {
   // Inner::read fails on its first field: the Inner frame, then the Outer frame.
   EXPECT_EQ(result.error().frames().size(), 2u);
 
-  Reader short_b(test::hex("01 00 02"));
+  const auto short_bytes = test::hex("01 00 02");  // the reader borrows: the bytes must outlive it
+  Reader short_b(short_bytes);
   auto cut = Outer::read(short_b);
   ASSERT_FALSE(cut);
   ASSERT_EQ(cut.error().frames().size(), 1u);
