@@ -132,5 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(entry.offset == next_offset);
     next_offset += entry.comp_size;
   }
+  std::filesystem::remove(streamed_path);
+  std::filesystem::remove(collected_path);
   return 0;
 }

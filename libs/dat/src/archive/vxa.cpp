@@ -35,6 +35,8 @@ ZSTD_DCtx* thread_decompression_context() {
 // decode to.
 constexpr std::uint64_t kEagerCapacity = std::uint64_t{1} << 20;
 constexpr std::uint64_t kEagerRatio = 16;
+// The largest frame read through the per-thread buffer.
+constexpr std::uint32_t kKeptFrameBuffer = 1u << 20;
 
 // Streams the frames into a buffer that grows with the output, refusing to pass `limit` bytes.
 // Nothing on a decoding error, on input that ends inside a frame and on output that reaches the limit.
@@ -324,9 +326,19 @@ DatResult<std::vector<std::uint8_t>> VxaReader::read_entry_data(const VxaEntry& 
         "Entry range out of bounds for 0x{:08X}: offset {} + comp_size {} > file_len {}", entry.file_id,
         entry.offset, entry.comp_size, file_len_)));
   }
-  std::vector<std::uint8_t> stored(entry.comp_size);
+  if (!entry.is_compressed()) {
+    std::vector<std::uint8_t> stored(entry.comp_size);
+    if (!stored.empty()) QN_TRY_VOID(source_->read_exact_at_compat(stored, entry.offset));
+    return stored;
+  }
+  // A frame is only an intermediate: small ones go through a buffer each thread keeps, sparing an
+  // allocation per lookup; larger ones get their own so no thread holds on to a large buffer.
+  thread_local std::vector<std::uint8_t> frame_buffer;
+  std::vector<std::uint8_t> large_frame;
+  std::vector<std::uint8_t>& frame = entry.comp_size <= kKeptFrameBuffer ? frame_buffer : large_frame;
+  if (frame.size() < entry.comp_size) frame.resize(entry.comp_size);
+  const std::span<std::uint8_t> stored(frame.data(), entry.comp_size);
   if (!stored.empty()) QN_TRY_VOID(source_->read_exact_at_compat(stored, entry.offset));
-  if (!entry.is_compressed()) return stored;
   return decompress_exact(stored, entry.size, entry.file_id);
 }
 
