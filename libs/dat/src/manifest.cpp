@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "quarnell/dat/archive/resource.hpp"
 #include "quarnell/dat/well_known_ids.hpp"
 
 namespace quarnell::dat {
 
 namespace {
-
-constexpr std::string_view kPortalNamespace = "eor/portal";
-constexpr std::string_view kCellNamespace = "eor/cell";
 
 bool kind_matches(const ManifestRule& rule, DatFileType file_type) {
   return rule.file_type == DatFileType::Any || rule.file_type == file_type;
@@ -37,7 +35,7 @@ StripperManifest StripperManifest::micro() {
   for (std::uint32_t id : {well_known_ids::CHAR_GEN, well_known_ids::CHAT_POSE_TABLE,
                            well_known_ids::SKILL_TABLE, well_known_ids::SPELL_TABLE,
                            well_known_ids::XP_TABLE}) {
-    manifest.rules.push_back({std::string(kPortalNamespace), id, DatFileType::Any});
+    manifest.rules.push_back({std::string(EOR_PORTAL_NAMESPACE), id, DatFileType::Any});
   }
   return manifest;
 }
@@ -54,8 +52,8 @@ StripperManifest StripperManifest::boot(std::uint16_t spawn) {
       if (y < 0 || y > 255) continue;
       const std::uint32_t landblock = (static_cast<std::uint32_t>(x) << 24) |
                                       (static_cast<std::uint32_t>(y) << 16);
-      manifest.rules.push_back({std::string(kCellNamespace), landblock | 0xFFFF, DatFileType::Any});
-      manifest.rules.push_back({std::string(kCellNamespace), landblock | 0xFFFE, DatFileType::Any});
+      manifest.rules.push_back({std::string(EOR_CELL_NAMESPACE), landblock | 0xFFFF, DatFileType::Any});
+      manifest.rules.push_back({std::string(EOR_CELL_NAMESPACE), landblock | 0xFFFE, DatFileType::Any});
     }
   }
   return manifest;

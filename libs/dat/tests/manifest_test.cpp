@@ -3,13 +3,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "quarnell/dat/archive/resource.hpp"
 #include "quarnell/dat/well_known_ids.hpp"
 
 namespace quarnell::dat {
 namespace {
 
-constexpr std::string_view kPortal = "eor/portal";
-constexpr std::string_view kCell = "eor/cell";
+constexpr std::string_view kPortal = EOR_PORTAL_NAMESPACE;
+constexpr std::string_view kCell = EOR_CELL_NAMESPACE;
 namespace ids = well_known_ids;
 
 struct EntryCase {
