@@ -12,7 +12,6 @@ namespace quarnell::dat {
 namespace {
 
 using test::Bytes;
-using test::expect_unexpected_end;
 using test::hex;
 using test::written;
 
@@ -230,14 +229,7 @@ TEST(GeometryRecords, TruncationAtEachField) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_LT(c.cut, c.bytes.size());
-    Reader r(std::span(c.bytes).first(c.cut));
-    auto result = c.read(r);
-    ASSERT_FALSE(result);
-    expect_unexpected_end(result.error(), c.context);
-    if (c.position) {
-      EXPECT_EQ(r.pos(), *c.position);
-    }
+    test::expect_cut_short(c.bytes, c.cut, c.read, c.context, c.position);
   }
 }
 

@@ -14,7 +14,6 @@ namespace quarnell::dat {
 namespace {
 
 using test::Bytes;
-using test::expect_unexpected_end;
 using test::hex;
 using test::written;
 
@@ -193,14 +192,8 @@ TEST(BspNode, TruncationAtEachField) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_LT(c.cut, c.bytes.size());
-    Reader r(std::span(c.bytes).first(c.cut));
-    auto result = BspNode::read(r, c.kind);
-    ASSERT_FALSE(result);
-    expect_unexpected_end(result.error(), c.context);
-    if (c.position) {
-      EXPECT_EQ(r.pos(), *c.position);
-    }
+    const auto read = [&](Reader& r) { return BspNode::read(r, c.kind); };
+    test::expect_cut_short(c.bytes, c.cut, read, c.context, c.position);
   }
 }
 

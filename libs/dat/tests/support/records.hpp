@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "quarnell/dat/error.hpp"
+#include "quarnell/dat/reader.hpp"
 #include "quarnell/dat/writer.hpp"
 
 namespace quarnell::dat::test {
@@ -36,6 +39,22 @@ inline void expect_unexpected_end(const RecordError& error, const std::vector<st
   EXPECT_EQ(error.root().kind(), RecordError::Kind::Io);
   EXPECT_EQ(error.root().to_string(), "failed to fill whole buffer");
   EXPECT_EQ(context_of(error), context);
+}
+
+// Reads the first `cut` bytes with `read(reader)` and checks that it fails with the unexpected end
+// under `context`; `position`, when given, is where the failure must leave the cursor.
+template <class Read>
+void expect_cut_short(std::span<const std::uint8_t> bytes, std::size_t cut, Read&& read,
+                      const std::vector<std::string>& context,
+                      std::optional<std::uint64_t> position = std::nullopt) {
+  ASSERT_LT(cut, bytes.size());
+  Reader reader(bytes.first(cut));
+  auto result = read(reader);
+  ASSERT_FALSE(result.has_value());
+  expect_unexpected_end(result.error(), context);
+  if (position) {
+    EXPECT_EQ(reader.pos(), *position);
+  }
 }
 
 }  // namespace quarnell::dat::test
