@@ -16,11 +16,13 @@ constexpr std::uint64_t kVertexEntryMinSize = 2 + kSWVertexMinSize;
 
 // Writers refuse a list whose length disagrees with the count stored beside it: the bytes would
 // decode to a different value and everything after them would be misread.
-RecordResult<void> check_stored_count(const Writer& writer, std::string_view type, std::string_view list,
-                                      std::uint64_t stored, std::uint64_t held) {
+RecordResult<void> check_stored_count(const Writer& writer, std::string_view type,
+                                      std::string_view list, std::uint64_t stored,
+                                      std::uint64_t held) {
   if (stored == held) return {};
   return std::unexpected(RecordError::rejected(
-      writer.pos(), fmt::format("{} stores a count of {} but holds {} {}", type, stored, held, list)));
+      writer.pos(),
+      fmt::format("{} stores a count of {} but holds {} {}", type, stored, held, list)));
 }
 
 }  // namespace
@@ -125,10 +127,12 @@ RecordResult<Polygon> Polygon::read(Reader& r) {
 RecordResult<void> Polygon::write(Writer& w) const {
   QN_TRY_VOID(check_stored_count(w, "Polygon", "vertex_ids", num_vertices, vertex_ids.size()));
   if (stores_pos_uvs()) {
-    QN_TRY_VOID(check_stored_count(w, "Polygon", "pos_uv_indices", num_vertices, pos_uv_indices.size()));
+    QN_TRY_VOID(
+        check_stored_count(w, "Polygon", "pos_uv_indices", num_vertices, pos_uv_indices.size()));
   }
   if (stores_neg_uvs()) {
-    QN_TRY_VOID(check_stored_count(w, "Polygon", "neg_uv_indices", num_vertices, neg_uv_indices.size()));
+    QN_TRY_VOID(
+        check_stored_count(w, "Polygon", "neg_uv_indices", num_vertices, neg_uv_indices.size()));
   }
   w.u8(num_vertices);
   w.u8(uv_flags);

@@ -46,8 +46,8 @@ auto child_slots(Node& node) {
 }
 
 [[gnu::cold]] RecordError too_deep(std::uint64_t position) {
-  return RecordError::rejected(position,
-                               fmt::format("partition tree nests deeper than {} levels", kMaxBspDepth));
+  return RecordError::rejected(
+      position, fmt::format("partition tree nests deeper than {} levels", kMaxBspDepth));
 }
 
 // ------------------------------------------------------------------------------------ reading
@@ -73,16 +73,23 @@ RecordResult<BspNode> read_head(Reader& r, BspTreeType kind) {
   const std::uint32_t tag = tag_from_disk(QN_TRY(r.u32()));
   if (tag == kBspLeafTag) return BspNode(QN_TRY(read_leaf_body(r, kind)));
   const Plane plane = QN_TRY(read_plane(r));
-  if (tag == kBspPortalTag) return BspNode(BspPortal{plane, nullptr, nullptr, std::nullopt, {}, {}});
-  return BspNode(InternalNode{tag, plane, nullptr, nullptr, std::nullopt, {}});
+  if (tag == kBspPortalTag) {
+    BspPortal portal;
+    portal.splitting_plane = plane;
+    return BspNode(std::move(portal));
+  }
+  InternalNode node;
+  node.node_type = tag;
+  node.splitting_plane = plane;
+  return BspNode(std::move(node));
 }
 
 // The children stored after a node's head: both for a portal, those its tag announces for an
 // internal node, none for a leaf.
 BspChildren stored_children(const BspNode& node) {
   if (node.portal()) return {true, true};
-  if (const auto* internal = node.internal()) return InternalNode::announced_children(internal->node_type);
-  return {};
+  const auto* internal = node.internal();
+  return internal ? InternalNode::announced_children(internal->node_type) : BspChildren{};
 }
 
 // What a portal stores after its children.
@@ -275,11 +282,19 @@ BspNode copy_without_children(const BspNode& node) {
         if constexpr (std::is_same_v<Body, BspLeaf>) {
           return body;
         } else if constexpr (std::is_same_v<Body, InternalNode>) {
-          return InternalNode{body.node_type, body.splitting_plane, nullptr, nullptr, body.sphere,
-                              body.polygon_ids};
+          InternalNode copy;
+          copy.node_type = body.node_type;
+          copy.splitting_plane = body.splitting_plane;
+          copy.sphere = body.sphere;
+          copy.polygon_ids = body.polygon_ids;
+          return copy;
         } else {
-          return BspPortal{body.splitting_plane, nullptr, nullptr, body.sphere, body.polygon_ids,
-                           body.portal_polys};
+          BspPortal copy;
+          copy.splitting_plane = body.splitting_plane;
+          copy.sphere = body.sphere;
+          copy.polygon_ids = body.polygon_ids;
+          copy.portal_polys = body.portal_polys;
+          return copy;
         }
       },
       node.value);
@@ -290,8 +305,8 @@ bool same_node_alone(const BspNode& a, const BspNode& b) {
   if (a.value.index() != b.value.index()) return false;
   const auto a_slots = child_slots(a);
   const auto b_slots = child_slots(b);
-  if (a_slots.pos && (bool(*a_slots.pos) != bool(*b_slots.pos) ||
-                      bool(*a_slots.neg) != bool(*b_slots.neg))) {
+  if (a_slots.pos &&
+      (bool(*a_slots.pos) != bool(*b_slots.pos) || bool(*a_slots.neg) != bool(*b_slots.neg))) {
     return false;
   }
   if (const auto* leaf = a.leaf()) return *leaf == *b.leaf();
@@ -350,7 +365,9 @@ RecordResult<BspNode> BspNode::read(Reader& r, BspTreeType kind) {
   return read_tree(r, kind, kMaxBspDepth);
 }
 
-RecordResult<void> BspNode::write(Writer& w, BspTreeType kind) const { return write_tree(w, *this, kind); }
+RecordResult<void> BspNode::write(Writer& w, BspTreeType kind) const {
+  return write_tree(w, *this, kind);
+}
 
 BspNode::~BspNode() {
   auto slots = child_slots(*this);
@@ -368,7 +385,8 @@ BspNode::BspNode(const BspNode& other) : BspNode(copy_without_children(other)) {
     const auto from = child_slots(*source);
     if (from.pos == nullptr) continue;
     const auto to = child_slots(*copy);
-    for (auto [source_child, copy_child] : {std::pair{from.pos, to.pos}, std::pair{from.neg, to.neg}}) {
+    for (auto [source_child, copy_child] :
+         {std::pair{from.pos, to.pos}, std::pair{from.neg, to.neg}}) {
       if (!*source_child) continue;
       *copy_child = std::make_unique<BspNode>(copy_without_children(**source_child));
       pending.emplace_back(source_child->get(), copy_child->get());

@@ -44,9 +44,10 @@ TEST(Frame, DecodesAndWritesBack) {
   EXPECT_EQ(frame.origin, (Vector3{1.0f, 2.0f, 3.0f}));
   EXPECT_EQ(frame.orientation, (Quaternion{0.5f, -1.0f, 0.0f, 0.25f}));
   EXPECT_EQ(written(frame), kFrame);
-  EXPECT_EQ(debug_string(frame),
-            "Frame { origin: Vector3 { x: 1, y: 2, z: 3 }, orientation: Quaternion { w: 0.5, x: -1, "
-            "y: 0, z: 0.25 } }");
+  EXPECT_EQ(
+      debug_string(frame),
+      "Frame { origin: Vector3 { x: 1, y: 2, z: 3 }, orientation: Quaternion { w: 0.5, x: -1, "
+      "y: 0, z: 0.25 } }");
 }
 
 TEST(Frame, FloatsKeepTheirBits) {
@@ -95,13 +96,15 @@ TEST(Polygon, FlagsAndSidesChooseTheIndexLists) {
     bool neg;
   };
   const Case cases[] = {
-      {0x00, 2, true, true},   {0x04, 2, false, true},  {0x08, 2, true, false},
-      {0x0C, 2, false, false}, {0x00, 1, true, false},  {0x00, 0, true, false},
+      {0x00, 2, true, true},   {0x04, 2, false, true}, {0x08, 2, true, false},
+      {0x0C, 2, false, false}, {0x00, 1, true, false}, {0x00, 0, true, false},
       {0xF3, 2, true, true},  // bits other than 0x04 and 0x08 change nothing
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "uv_flags " << int(c.uv_flags) << " sides " << c.sides_mode);
-    auto fixture = Bytes().u8(3).u8(c.uv_flags).i32(c.sides_mode).hex("07 00 F9 FF  FF FF 00 80 02 00");
+    SCOPED_TRACE(::testing::Message()
+                 << "uv_flags " << int(c.uv_flags) << " sides " << c.sides_mode);
+    auto fixture =
+        Bytes().u8(3).u8(c.uv_flags).i32(c.sides_mode).hex("07 00 F9 FF  FF FF 00 80 02 00");
     if (c.pos) fixture.hex("01 02 03");
     if (c.neg) fixture.hex("04 05 06");
     const auto bytes = fixture.hex("EE").take();  // a byte of the next record
@@ -119,7 +122,8 @@ TEST(Polygon, FlagsAndSidesChooseTheIndexLists) {
 }
 
 TEST(Polygon, WithoutVerticesIsTenBytesWhateverItsFlags) {
-  for (const auto& [uv_flags, sides_mode] : {std::pair{0, 2}, std::pair{0x0C, 2}, std::pair{0, 1}}) {
+  for (const auto& [uv_flags, sides_mode] :
+       {std::pair{0, 2}, std::pair{0x0C, 2}, std::pair{0, 1}}) {
     const auto bytes = Bytes().u8(0).u8(uv_flags).i32(sides_mode).zeros(4).hex("AA BB").take();
     Reader r(bytes);
     const Polygon polygon = Polygon::read(r).value();
@@ -132,8 +136,11 @@ TEST(CVertexArray, DecodesAndWritesBackInAscendingIds) {
   const auto bytes = Bytes()
                          .u32(1)  // vertex_type
                          .u32(2)  // count
-                         .u16(0x7FFF).raw(kVertex)
-                         .u16(0x8000).hex("00 00").zeros(24)  // no uvs: 26 bytes after the id
+                         .u16(0x7FFF)
+                         .raw(kVertex)
+                         .u16(0x8000)
+                         .hex("00 00")
+                         .zeros(24)  // no uvs: 26 bytes after the id
                          .take();
   Reader r(bytes);
   const CVertexArray array = CVertexArray::read(r).value();
@@ -145,7 +152,8 @@ TEST(CVertexArray, DecodesAndWritesBackInAscendingIds) {
   EXPECT_EQ(written(array), bytes);
 
   // Stored in the other order, the ids are written ascending as unsigned values.
-  const auto swapped = Bytes().u32(1).u32(2).u16(0x8000).hex("00 00").zeros(24).u16(0x7FFF).raw(kVertex).take();
+  const auto swapped =
+      Bytes().u32(1).u32(2).u16(0x8000).hex("00 00").zeros(24).u16(0x7FFF).raw(kVertex).take();
   Reader rs(swapped);
   EXPECT_EQ(written(CVertexArray::read(rs).value()), bytes);
 }
@@ -160,12 +168,13 @@ TEST(CVertexArray, TypesAndCounts) {
   };
   const auto one_vertex = Bytes().u16(3).raw(kVertex).take();
   const Case cases[] = {
-      {"type 1, no vertices", hex("01 00 00 00  00 00 00 00"), 8, 0, hex("01 00 00 00  00 00 00 00")},
+      {"type 1, no vertices", hex("01 00 00 00  00 00 00 00"), 8, 0,
+       hex("01 00 00 00  00 00 00 00")},
       {"other types ignore the count", hex("00 00 00 00  05 00 00 00  FF"), 8, 0,
        hex("00 00 00 00  00 00 00 00")},
       {"a repeated id keeps the later vertex",
-       Bytes().u32(1).u32(2).u16(3).hex("00 00").zeros(24).raw(one_vertex).take(), 8 + 28 + one_vertex.size(), 1,
-       Bytes().u32(1).u32(1).raw(one_vertex).take()},
+       Bytes().u32(1).u32(2).u16(3).hex("00 00").zeros(24).raw(one_vertex).take(),
+       8 + 28 + one_vertex.size(), 1, Bytes().u32(1).u32(1).raw(one_vertex).take()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,7 +260,8 @@ TEST(GeometryRecords, WritersRefuseCountsTheirListsContradict) {
     std::string message;
   };
   const Case cases[] = {
-      {"vertex", [&](Writer& w) { return vertex.write(w); }, "SWVertex stores a count of 1 but holds 2 uvs at 0x4"},
+      {"vertex", [&](Writer& w) { return vertex.write(w); },
+       "SWVertex stores a count of 1 but holds 2 uvs at 0x4"},
       {"polygon ids", [&](Writer& w) { return fewer_ids.write(w); },
        "Polygon stores a count of 3 but holds 2 vertex_ids at 0x4"},
       {"polygon negative side", [&](Writer& w) { return fewer_neg.write(w); },

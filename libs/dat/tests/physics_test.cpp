@@ -1,7 +1,6 @@
 #include "quarnell/dat/physics.hpp"
 
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 
 #include <functional>
@@ -90,10 +89,15 @@ TEST(BspNode, DrawingTreeWithPortalDecodesAndWritesBack) {
   const BspNode node = BspNode::read(r, kDrawing).value();
   EXPECT_EQ(r.pos(), kDrawingTree.size());
 
-  InternalNode pos{bsp_node_type("BPIn"), Plane{{0, 0, 1}, 0}, boxed(leaf(2)), nullptr,
+  InternalNode pos{bsp_node_type("BPIn"),   Plane{{0, 0, 1}, 0},
+                   boxed(leaf(2)),          nullptr,
                    Sphere{{0, 0, 0}, 4.0f}, {7}};
-  const BspNode expected = BspPortal{Plane{{1, 0, 0}, 0.5f}, boxed(std::move(pos)), boxed(leaf(3)),
-                                     Sphere{{1, 0, 0}, 8.0f}, {4, 5}, {{1, 4}}};
+  const BspNode expected = BspPortal{Plane{{1, 0, 0}, 0.5f},
+                                     boxed(std::move(pos)),
+                                     boxed(leaf(3)),
+                                     Sphere{{1, 0, 0}, 8.0f},
+                                     {4, 5},
+                                     {{1, 4}}};
   EXPECT_EQ(node, expected);
   EXPECT_EQ(written(node, kDrawing), kDrawingTree);
 }
@@ -105,7 +109,8 @@ TEST(BspNode, KindDecidesWhatLeavesStore) {
     const BspNode node = BspNode::read(r, kind).value();
     EXPECT_EQ(r.pos(), 8u);
     EXPECT_EQ(*node.leaf(), (BspLeaf{123, 0, std::nullopt, {}}));
-    EXPECT_EQ(written(node, kind), std::vector<std::uint8_t>(kPhysicsLeaf.begin(), kPhysicsLeaf.begin() + 8));
+    EXPECT_EQ(written(node, kind),
+              std::vector<std::uint8_t>(kPhysicsLeaf.begin(), kPhysicsLeaf.begin() + 8));
   }
   // Written as a physics leaf, an absent sphere becomes 16 zero bytes, read back as a zero sphere.
   const auto bytes = written(leaf(9), kPhysics);
@@ -117,7 +122,11 @@ TEST(BspNode, KindDecidesWhatLeavesStore) {
 TEST(BspNode, CellTreesStoreOnlyTagsPlanesAndChildren) {
   const auto plane = Bytes().zeros(12).f32(2.0f).take();
   const auto internal = Bytes().hex("6E 6E 50 42").raw(plane).hex("46 41 45 4C 01 00 00 00").take();
-  const auto portal = Bytes().hex("54 52 4F 50").raw(plane).hex("46 41 45 4C 01 00 00 00  46 41 45 4C 02 00 00 00").take();
+  const auto portal = Bytes()
+                          .hex("54 52 4F 50")
+                          .raw(plane)
+                          .hex("46 41 45 4C 01 00 00 00  46 41 45 4C 02 00 00 00")
+                          .take();
   for (const auto& bytes : {internal, portal}) {
     const auto with_next = Bytes().raw(bytes).hex("EE EE").take();
     Reader r(with_next);
@@ -142,7 +151,7 @@ TEST(BspNode, TagsAnnounceChildren) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(InternalNode::announced_children(bsp_node_type(c.name)), c.children);
   }
-  // LEAF stored in name order is not the leaf tag but an internal node without children; so is Bpnn.
+  // LEAF stored in name order is no leaf tag: it is an internal node without children, like Bpnn.
   for (const char* stored : {"4C 45 41 46", "6E 6E 70 42"}) {
     SCOPED_TRACE(stored);
     const auto bytes = Bytes().hex(stored).zeros(16).take();
@@ -197,7 +206,7 @@ TEST(BspNode, TruncationAtEachField) {
   }
 }
 
-// A cell tree of `levels` levels: a chain of internal nodes with a pos child only, ending in a leaf.
+// A cell tree of `levels` levels: internal nodes with a pos child only, the last one a leaf.
 std::vector<std::uint8_t> chain(std::size_t levels) {
   Bytes bytes;
   for (std::size_t i = 1; i < levels; ++i) bytes.hex("6E 6E 50 42").zeros(16);
@@ -222,12 +231,15 @@ TEST(BspNode, DepthIsLimited) {
   Writer w;
   auto not_written = deeper.write(w, kCell);
   ASSERT_FALSE(not_written);
-  EXPECT_EQ(not_written.error().to_string(), "partition tree nests deeper than 1024 levels at 0x5000");
+  EXPECT_EQ(not_written.error().to_string(),
+            "partition tree nests deeper than 1024 levels at 0x5000");
 }
 
 TEST(BspNode, WriterRefusesTreesItsBytesWouldNotDescribe) {
-  const BspNode missing_neg = InternalNode{bsp_node_type("BPIN"), {}, boxed(leaf(1)), nullptr, {}, {}};
-  const BspNode unannounced = InternalNode{bsp_node_type("BpIn"), {}, boxed(leaf(1)), nullptr, {}, {}};
+  const BspNode missing_neg =
+      InternalNode{bsp_node_type("BPIN"), {}, boxed(leaf(1)), nullptr, {}, {}};
+  const BspNode unannounced =
+      InternalNode{bsp_node_type("BpIn"), {}, boxed(leaf(1)), nullptr, {}, {}};
   const BspNode portal = BspPortal{{}, boxed(leaf(1)), nullptr, {}, {}, {}};
   const BspNode nested = InternalNode{bsp_node_type("BPnn"), {}, boxed(portal), nullptr, {}, {}};
   struct Case {
@@ -237,9 +249,11 @@ TEST(BspNode, WriterRefusesTreesItsBytesWouldNotDescribe) {
   };
   const Case cases[] = {
       {"tag announces two children", missing_neg,
-       "partition node type 4E495042 announces other children than it holds (pos true, neg false) at 0x0"},
+       "partition node type 4E495042 announces other children than it holds (pos true, neg false) "
+       "at 0x0"},
       {"tag announces none", unannounced,
-       "partition node type 6E497042 announces other children than it holds (pos true, neg false) at 0x0"},
+       "partition node type 6E497042 announces other children than it holds (pos true, neg false) "
+       "at 0x0"},
       {"portal without neg", portal, "partition portal node lacks a child at 0x0"},
       {"inside a tree", nested, "partition portal node lacks a child at 0x14"},
   };
@@ -275,10 +289,18 @@ TEST(BspNode, CopiesComparesAndDestroysDeepTreesWithoutRecursion) {
   for (std::size_t i = 1; i < kLevels; ++i) {
     auto child = boxed(std::move(*tree));
     switch (i % 4) {
-      case 0: tree = InternalNode{bsp_node_type("BPIN"), {}, std::move(child), boxed(leaf(1)), {}, {}}; break;
-      case 1: tree = InternalNode{bsp_node_type("BPIN"), {}, boxed(leaf(2)), std::move(child), {}, {}}; break;
-      case 2: tree = InternalNode{bsp_node_type("BpIN"), {}, nullptr, std::move(child), {}, {}}; break;
-      default: tree = BspPortal{{}, std::move(child), boxed(leaf(3)), {}, {}, {}}; break;
+      case 0:
+        tree = InternalNode{bsp_node_type("BPIN"), {}, std::move(child), boxed(leaf(1)), {}, {}};
+        break;
+      case 1:
+        tree = InternalNode{bsp_node_type("BPIN"), {}, boxed(leaf(2)), std::move(child), {}, {}};
+        break;
+      case 2:
+        tree = InternalNode{bsp_node_type("BpIN"), {}, nullptr, std::move(child), {}, {}};
+        break;
+      default:
+        tree = BspPortal{{}, std::move(child), boxed(leaf(3)), {}, {}, {}};
+        break;
     }
   }
   on_small_stack([&] {
@@ -293,7 +315,7 @@ TEST(BspNode, CopiesComparesAndDestroysDeepTreesWithoutRecursion) {
       } else {
         auto* internal = bottom->internal();
         bottom = (internal->pos && !internal->pos->leaf()) || !internal->neg ? internal->pos.get()
-                                                                            : internal->neg.get();
+                                                                             : internal->neg.get();
       }
     }
     bottom->leaf()->leaf_index = 99;
@@ -313,8 +335,10 @@ TEST(BspNode, EqualityLooksAtEveryPart) {
   other_leaf.portal()->neg = boxed(leaf(9));
   BspNode other_poly = base;
   other_poly.portal()->portal_polys[0].poly_id = 6;
-  BspNode other_kind = InternalNode{bsp_node_type("BPIN"), {}, boxed(leaf(1)), boxed(leaf(2)), {}, {3}};
-  BspNode fewer_children = InternalNode{bsp_node_type("BPIN"), {}, boxed(leaf(1)), nullptr, {}, {3}};
+  BspNode other_kind =
+      InternalNode{bsp_node_type("BPIN"), {}, boxed(leaf(1)), boxed(leaf(2)), {}, {3}};
+  BspNode fewer_children =
+      InternalNode{bsp_node_type("BPIN"), {}, boxed(leaf(1)), nullptr, {}, {3}};
   BspNode fewer_copy = fewer_children;
 
   EXPECT_EQ(BspNode(base), base);

@@ -35,7 +35,8 @@ inline std::vector<std::string> context_of(const RecordError& error) {
 }
 
 // Checks that `error` is the unexpected end of the bytes under the given context frames.
-inline void expect_unexpected_end(const RecordError& error, const std::vector<std::string>& context) {
+inline void expect_unexpected_end(const RecordError& error,
+                                  const std::vector<std::string>& context) {
   EXPECT_EQ(error.root().kind(), RecordError::Kind::Io);
   EXPECT_EQ(error.root().to_string(), "failed to fill whole buffer");
   EXPECT_EQ(context_of(error), context);

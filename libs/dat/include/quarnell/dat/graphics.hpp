@@ -1,7 +1,7 @@
 // The small geometry parts that recur inside models, cells and animations: a placement frame, a
-// texture coordinate, a mesh vertex, the vertex array of a mesh and one mesh polygon. Each reads from
-// a cursor at its first byte, leaves the cursor just after it, and writes its stored form back at a
-// writer's position byte for byte.
+// texture coordinate, a mesh vertex, the vertex array of a mesh and one mesh polygon. Each reads
+// from a cursor at its first byte, leaves the cursor just after it, and writes its stored form back
+// at a writer's position byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -66,14 +66,14 @@ struct CVertexArray {
   friend bool operator==(const CVertexArray&, const CVertexArray&) = default;
 };
 
-// `Polygon::uv_flags` bits: the positive-side (0x04) or negative-side (0x08) texture indexes are not
-// stored. Every other bit is kept and written back without effect on the layout.
+// `Polygon::uv_flags` bits: the positive-side (0x04) or negative-side (0x08) texture indexes are
+// not stored. Every other bit is kept and written back without effect on the layout.
 inline constexpr std::uint8_t NO_POS_UVS = 0x04;
 inline constexpr std::uint8_t NO_NEG_UVS = 0x08;
 
 // One mesh polygon. A negative vertex id names no vertex. The negative-side texture indexes exist
-// only for double-sided polygons (`sides_mode` 2). `num_vertices` is kept as read; a decoded polygon
-// has exactly that many vertex ids and, where stored, that many indexes on each side.
+// only for double-sided polygons (`sides_mode` 2). `num_vertices` is kept as read; a decoded
+// polygon has exactly that many vertex ids and, where stored, that many indexes on each side.
 struct Polygon {
   std::uint8_t num_vertices = 0;
   std::uint8_t uv_flags = 0;

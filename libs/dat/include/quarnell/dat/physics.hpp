@@ -2,10 +2,10 @@
 // share one recursive node record and one encoding. The tree kind is never stored; the caller
 // passes it to every read and write, and it decides which optional parts each node carries:
 //
-//   kind      leaf adds                        internal node adds      portal node adds
-//   Drawing   nothing                          sphere, polygon_ids     sphere, polygon_ids, portal_polys
-//   Physics   leaf_flag, sphere, polygon_ids   sphere                  nothing
-//   Cell      nothing                          nothing                 nothing
+//   kind     leaf adds                       internal node adds   portal adds
+//   Drawing  nothing                         sphere, polygon_ids  sphere, polygon_ids, portal_polys
+//   Physics  leaf_flag, sphere, polygon_ids  sphere               nothing
+//   Cell     nothing                         nothing              nothing
 //
 // Each node starts with a 4-byte tag, a four-letter name stored last letter first: LEAF and PORT
 // mark leaves and portals, any other tag an internal node whose name says which children follow.
@@ -110,9 +110,9 @@ class BspNode {
  public:
   std::variant<BspLeaf, InternalNode, BspPortal> value;
 
-  BspNode(BspLeaf leaf) : value(std::move(leaf)) {}            // NOLINT: a leaf is a node
-  BspNode(InternalNode node) : value(std::move(node)) {}       // NOLINT: so is an internal node
-  BspNode(BspPortal portal) : value(std::move(portal)) {}      // NOLINT: and a portal
+  BspNode(BspLeaf leaf) : value(std::move(leaf)) {}        // NOLINT: a leaf is a node
+  BspNode(InternalNode node) : value(std::move(node)) {}   // NOLINT: so is an internal node
+  BspNode(BspPortal portal) : value(std::move(portal)) {}  // NOLINT: and a portal
   BspNode(const BspNode& other);
   BspNode(BspNode&& other) noexcept = default;
   BspNode& operator=(const BspNode& other);
