@@ -1,4 +1,4 @@
-// Helpers for record tests: the bytes a value writes, and an error's field context as text. Header
+// Helpers for record tests: the bytes a value writes, and the error of a record cut short. Header
 // only, since the support library is also linked into programs without GoogleTest.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "quarnell/dat/error.hpp"
 #include "quarnell/dat/reader.hpp"
 #include "quarnell/dat/writer.hpp"
+#include "support/field_path.hpp"
 
 namespace quarnell::dat::test {
 
@@ -26,20 +27,12 @@ std::vector<std::uint8_t> written(const T& value, Extra&&... extra) {
   return std::move(writer).take();
 }
 
-// The context frames of an error, innermost first, as "field in Type".
-inline std::vector<std::string> context_of(const RecordError& error) {
-  std::vector<std::string> out;
-  if (error.kind() != RecordError::Kind::FieldContext) return out;
-  for (const auto& frame : error.frames()) out.push_back(frame.field + " in " + frame.type);
-  return out;
-}
-
 // Checks that `error` is the unexpected end of the bytes under the given context frames.
 inline void expect_unexpected_end(const RecordError& error,
                                   const std::vector<std::string>& context) {
   EXPECT_EQ(error.root().kind(), RecordError::Kind::Io);
   EXPECT_EQ(error.root().to_string(), "failed to fill whole buffer");
-  EXPECT_EQ(context_of(error), context);
+  EXPECT_EQ(field_path(error), context);
 }
 
 // Reads the first `cut` bytes with `read(reader)` and checks that it fails with the unexpected end
