@@ -64,6 +64,20 @@ RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>>
   return out;
 }
 
+// Writes every entry of a hash map through `write_entry(writer, key, value)` in ascending key order,
+// the keys compared in their own type (a signed key of -1 before 0, an unsigned 0x8000 after
+// 0x7FFF), so that equal maps always give the same bytes. The caller writes any count itself.
+template <class Map, class WriteEntry>
+RecordResult<void> write_ascending(Writer& writer, const Map& map, WriteEntry&& write_entry) {
+  std::vector<const typename Map::value_type*> entries;
+  entries.reserve(map.size());
+  for (const auto& entry : map) entries.push_back(&entry);
+  std::sort(entries.begin(), entries.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (const auto* entry : entries) QN_TRY_VOID(write_entry(writer, entry->first, entry->second));
+  return {};
+}
+
 // ------------------------------------------------------------------------------ compressed count
 
 // 1, 2 or 4 bytes chosen by the top two bits of the first byte; at most 30 bits. In the 4-byte form

@@ -1,0 +1,54 @@
+// Helpers for record tests: the bytes a value writes, and the error of a record cut short. Header
+// only, since the support library is also linked into programs without GoogleTest.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quarnell/dat/error.hpp"
+#include "quarnell/dat/reader.hpp"
+#include "quarnell/dat/writer.hpp"
+#include "support/field_path.hpp"
+
+namespace quarnell::dat::test {
+
+// The bytes `value.write(writer, extra...)` produces on an empty writer; fails the test on error.
+template <class T, class... Extra>
+std::vector<std::uint8_t> written(const T& value, Extra&&... extra) {
+  Writer writer;
+  auto result = value.write(writer, std::forward<Extra>(extra)...);
+  EXPECT_TRUE(result.has_value()) << result.error().to_string();
+  return std::move(writer).take();
+}
+
+// Checks that `error` is the unexpected end of the bytes under the given context frames.
+inline void expect_unexpected_end(const RecordError& error,
+                                  const std::vector<std::string>& context) {
+  EXPECT_EQ(error.root().kind(), RecordError::Kind::Io);
+  EXPECT_EQ(error.root().to_string(), "failed to fill whole buffer");
+  EXPECT_EQ(field_path(error), context);
+}
+
+// Reads the first `cut` bytes with `read(reader)` and checks that it fails with the unexpected end
+// under `context`; `position`, when given, is where the failure must leave the cursor.
+template <class Read>
+void expect_cut_short(std::span<const std::uint8_t> bytes, std::size_t cut, Read&& read,
+                      const std::vector<std::string>& context,
+                      std::optional<std::uint64_t> position = std::nullopt) {
+  ASSERT_LT(cut, bytes.size());
+  Reader reader(bytes.first(cut));
+  auto result = read(reader);
+  ASSERT_FALSE(result.has_value());
+  expect_unexpected_end(result.error(), context);
+  if (position) {
+    EXPECT_EQ(reader.pos(), *position);
+  }
+}
+
+}  // namespace quarnell::dat::test
