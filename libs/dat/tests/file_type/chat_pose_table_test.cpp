@@ -11,26 +11,16 @@ namespace {
 // The 56-byte table with one pose and one emote.
 std::vector<std::uint8_t> wave_table(std::uint16_t pose_buckets = 1,
                                      std::uint16_t emote_buckets = 1) {
-  return test::Bytes()
-      .u32(0x0E000007)
-      .u16(1)
-      .u16(pose_buckets)
-      .u16(6)
-      .ascii("*wave*")  // ends at 16, aligned
-      .u16(4)
-      .ascii("Wave")
-      .zeros(2)  // 22 padded to 24
-      .u16(1)
-      .u16(emote_buckets)
-      .u16(4)
-      .ascii("Wave")
-      .zeros(2)  // 34 padded to 36
-      .u16(9)
-      .ascii("You wave.")
-      .zeros(1)  // 47 padded to 48
-      .u16(6)
-      .ascii("waves.")  // ends at 56
-      .take();
+  test::Bytes b;
+  b.u32(0x0E000007);
+  b.u16(1).u16(pose_buckets);
+  b.u16(6).ascii("*wave*");         // ends at 16, aligned
+  b.u16(4).ascii("Wave").zeros(2);  // 22 padded to 24
+  b.u16(1).u16(emote_buckets);
+  b.u16(4).ascii("Wave").zeros(2);       // 34 padded to 36
+  b.u16(9).ascii("You wave.").zeros(1);  // 47 padded to 48
+  b.u16(6).ascii("waves.");              // ends at 56
+  return b.take();
 }
 
 RecordResult<ChatPoseTable> decode(std::span<const std::uint8_t> bytes) {
@@ -62,26 +52,14 @@ TEST(ChatPoseTable, EmptyTablesAndStrippedZerosAndRepeatedKeys) {
   EXPECT_EQ(empty->id, 0x0E000007u);
   EXPECT_TRUE(empty->chat_pose_hash.empty() && empty->chat_emote_hash.empty());
 
-  const auto bytes = test::Bytes()
-                         .u32(0x0E000007)
-                         .u16(2)
-                         .u16(0)
-                         .u16(8)
-                         .ascii("Wave")
-                         .zeros(4)
-                         .align(4)  // trailing zeros inside the length
-                         .u16(1)
-                         .ascii("a")
-                         .zeros(1)
-                         .u16(4)
-                         .ascii("Wave")
-                         .align(4)
-                         .u16(1)
-                         .ascii("b")
-                         .zeros(1)  // the later value wins
-                         .u16(0)
-                         .u16(0)
-                         .take();
+  test::Bytes b;
+  b.u32(0x0E000007).u16(2).u16(0);
+  b.u16(8).ascii("Wave").zeros(4).align(4);  // trailing zeros inside the length are dropped
+  b.u16(1).ascii("a").zeros(1);
+  b.u16(4).ascii("Wave").align(4);
+  b.u16(1).ascii("b").zeros(1);  // the later value wins
+  b.u16(0).u16(0);
+  const auto bytes = b.take();
   auto table = decode(bytes);
   ASSERT_TRUE(table) << table.error().to_string();
   EXPECT_EQ(table->chat_pose_hash, (std::unordered_map<std::string, std::string>{{"Wave", "b"}}));

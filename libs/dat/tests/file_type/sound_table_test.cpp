@@ -13,23 +13,15 @@ namespace {
 
 // The fifteen-word table: one hash, one sound with one entry.
 std::vector<std::uint8_t> one_sound_table() {
-  return test::Bytes()
-      .u32(0x20000001)
-      .i32(123)  // hash_key
-      .i32(1)    // one hash
-      .u32(1)
-      .f32(0.0f)
-      .f32(1.0f)
-      .f32(1.0f)  // key 1
-      .i32(1)     // one sound
-      .u32(0x12)
-      .u32(1)  // key 0x12, one entry
-      .u32(1)
-      .f32(0.0f)
-      .f32(1.0f)
-      .f32(1.0f)  // wave 1, priority, probability, volume
-      .i32(0)     // trailing
-      .take();
+  test::Bytes b;
+  b.u32(0x20000001).i32(123);              // id, hash_key
+  b.i32(1);                                // one hash
+  b.u32(1).f32(0.0f).f32(1.0f).f32(1.0f);  // key 1
+  b.i32(1);                                // one sound
+  b.u32(0x12).u32(1);                      // key 0x12, one entry
+  b.u32(1).f32(0.0f).f32(1.0f).f32(1.0f);  // wave 1, priority, probability, volume
+  b.i32(0);                                // trailing
+  return b.take();
 }
 
 DatResult<SoundTable> portal_table(const DatDatabase& db, std::uint32_t id) {
@@ -67,40 +59,18 @@ TEST(SoundTable, ZeroOrNegativeCountsMeanNoElements) {
 }
 
 TEST(SoundTable, ResolvesTheFirstEntrysWaveOnly) {
-  const auto bytes = test::Bytes()
-                         .u32(0x20000002)
-                         .i32(0)
-                         .i32(0)
-                         .i32(4)
-                         .u32(0x1F)
-                         .u32(2)  // two entries: the first counts
-                         .u32(0x0A000519)
-                         .f32(0.1f)
-                         .f32(0.0f)
-                         .f32(0.0f)
-                         .u32(0x0A000001)
-                         .f32(1.0f)
-                         .f32(1.0f)
-                         .f32(1.0f)
-                         .i32(-7)
-                         .u32(0x46)
-                         .u32(0)
-                         .i32(0)  // no entries: 12 bytes
-                         .u32(0x58)
-                         .u32(1)  // first wave is 0
-                         .u32(0)
-                         .f32(1.0f)
-                         .f32(1.0f)
-                         .f32(1.0f)
-                         .i32(0)
-                         .u32(0x1F)
-                         .u32(1)  // repeated key replaces the list
-                         .u32(0x0A000520)
-                         .f32(0.0f)
-                         .f32(0.0f)
-                         .f32(0.0f)
-                         .i32(5)
-                         .take();
+  test::Bytes b;
+  b.u32(0x20000002).i32(0).i32(0).i32(4);  // no hashes, four sounds
+  b.u32(0x1F).u32(2);                      // two entries: the first counts
+  b.u32(0x0A000519).f32(0.1f).f32(0.0f).f32(0.0f);
+  b.u32(0x0A000001).f32(1.0f).f32(1.0f).f32(1.0f);
+  b.i32(-7);
+  b.u32(0x46).u32(0).i32(0);  // no entries: 12 bytes
+  b.u32(0x58).u32(1);         // its first wave is 0
+  b.u32(0).f32(1.0f).f32(1.0f).f32(1.0f).i32(0);
+  b.u32(0x1F).u32(1);  // a repeated key replaces the list
+  b.u32(0x0A000520).f32(0.0f).f32(0.0f).f32(0.0f).i32(5);
+  const auto bytes = b.take();
   auto table = SoundTable::unpack(bytes);
   ASSERT_TRUE(table) << table.error().to_string();
   EXPECT_EQ(table->sounds.size(), 3u);

@@ -23,13 +23,10 @@ const std::vector<std::uint8_t> kStereoHeader =
     test::hex("01 00 02 00 22 56 00 00 88 58 01 00 04 00 10 00 00 00");
 
 std::vector<std::uint8_t> stereo_record() {
-  return test::Bytes()
-      .u32(0x0A00ABCD)
-      .i32(18)
-      .i32(128)
-      .raw(kStereoHeader)
-      .raw(counting(128))
-      .take();
+  test::Bytes b;
+  b.u32(0x0A00ABCD).i32(18).i32(128);  // id, header_size, data_size
+  b.raw(kStereoHeader).raw(counting(128));
+  return b.take();
 }
 
 TEST(Wave, DecodesHeaderAndDataAndReadsThePcmFormat) {
@@ -56,19 +53,12 @@ TEST(Wave, ConvertsToARiffWaveFileByteForByte) {
   wave.header = test::hex("01 00 01 00 11 2B 00 00 11 2B 00 00 01 00 08 00 00 00");
   wave.data = counting(200);
   const auto riff = wave.to_riff_wav();
-  const auto expected = test::Bytes()
-                            .ascii("RIFF")
-                            .u32(238)
-                            .ascii("WAVE")
-                            .ascii("fmt ")
-                            .u32(18)
-                            .raw(wave.header)
-                            .ascii("data")
-                            .u32(200)
-                            .raw(wave.data)
-                            .take();
+  test::Bytes expected;
+  expected.ascii("RIFF").u32(238).ascii("WAVE");
+  expected.ascii("fmt ").u32(18).raw(wave.header);
+  expected.ascii("data").u32(200).raw(wave.data);
   ASSERT_EQ(riff.size(), 246u);
-  EXPECT_EQ(riff, expected);
+  EXPECT_EQ(riff, expected.bytes());
   EXPECT_EQ(wave.pcm_format()->sample_rate, 11025u);
 }
 
@@ -77,15 +67,9 @@ TEST(Wave, EmptyAndNegativeSizesStoreNoBytes) {
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->header.empty() && empty->data.empty());
   EXPECT_EQ(empty->pcm_format(), std::nullopt);
-  EXPECT_EQ(empty->to_riff_wav(), test::Bytes()
-                                      .ascii("RIFF")
-                                      .u32(20)
-                                      .ascii("WAVE")
-                                      .ascii("fmt ")
-                                      .u32(0)
-                                      .ascii("data")
-                                      .u32(0)
-                                      .take());
+  test::Bytes empty_riff;
+  empty_riff.ascii("RIFF").u32(20).ascii("WAVE").ascii("fmt ").u32(0).ascii("data").u32(0);
+  EXPECT_EQ(empty->to_riff_wav(), empty_riff.bytes());
 
   const auto negative = test::Bytes().u32(2).i32(-1).i32(3).hex("AA BB CC").take();
   auto wave = Wave::unpack(negative);
