@@ -4,10 +4,10 @@
 // invariants, and a kinematics asset must write back to bytes that read back to the same asset.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <vector>
 
+#include "fuzz_checks.hpp"
 #include "quarnell/dat/file_type/chat_pose_table.hpp"
 #include "quarnell/dat/file_type/combat_maneuver_table.hpp"
 #include "quarnell/dat/file_type/motion_kinematics.hpp"
@@ -17,21 +17,10 @@
 #include "quarnell/dat/file_type/wave.hpp"
 
 using namespace quarnell::dat;
+using quarnell::fuzz::check;
+using quarnell::fuzz::read_declared;
 
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-// Decodes with a declared reader and checks the rewind on failure.
-template <class T>
-RecordResult<T> read_declared(std::span<const std::uint8_t> record) {
-  Reader r(record);
-  auto value = T::read(r);
-  check(value.has_value() || r.pos() == 0);
-  return value;
-}
 
 void check_motion_data(const MotionData& data) {
   check(data.anims.size() <= 255);

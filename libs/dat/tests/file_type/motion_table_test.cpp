@@ -1,11 +1,11 @@
 #include "quarnell/dat/file_type/motion_table.hpp"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "quarnell/dat/archive/dat_database.hpp"
 #include "support/bytes.hpp"
 #include "support/data_locator.hpp"
+#include "support/portal_records.hpp"
 #include "support/records.hpp"
 
 namespace quarnell::dat {
@@ -226,19 +226,14 @@ TEST(PortalData, EveryMotionTableDecodes) {
   QN_REQUIRE_PORTAL_DAT(path);
   const auto db = DatDatabase::open(path);
   ASSERT_TRUE(db) << db.error().to_string();
-  for (const auto& [id, entry] : db->files()) {
-    if ((id >> 16) != 0x0900) continue;
-    const auto bytes = db->get_file(id);
-    ASSERT_TRUE(bytes) << fmt::format("{:08X}: {}", id, bytes.error().to_string());
-    const auto table = decode(*bytes);
-    ASSERT_TRUE(table) << fmt::format("{:08X}: {}", id, table.error().to_string());
-    EXPECT_EQ(table->id, id);
-    if (id == 0x09000202) {
-      EXPECT_EQ(table->default_style, motion_command::NonCombat);
-      EXPECT_EQ(table->style_defaults, (std::unordered_map<std::uint32_t, std::uint32_t>{
-                                           {motion_command::NonCombat, motion_command::Off}}));
-    }
-  }
+  test::expect_every_record_decodes(*db, 0x0900, decode);
+  const auto bytes = db->get_file(0x09000202);
+  ASSERT_TRUE(bytes) << bytes.error().to_string();
+  const auto table = decode(*bytes);
+  ASSERT_TRUE(table) << table.error().to_string();
+  EXPECT_EQ(table->default_style, motion_command::NonCombat);
+  EXPECT_EQ(table->style_defaults, (std::unordered_map<std::uint32_t, std::uint32_t>{
+                                       {motion_command::NonCombat, motion_command::Off}}));
 }
 
 }  // namespace

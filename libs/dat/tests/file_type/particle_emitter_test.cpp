@@ -1,11 +1,11 @@
 #include "quarnell/dat/file_type/particle_emitter.hpp"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "quarnell/dat/archive/dat_database.hpp"
 #include "support/bytes.hpp"
 #include "support/data_locator.hpp"
+#include "support/portal_records.hpp"
 #include "support/records.hpp"
 
 namespace quarnell::dat {
@@ -125,17 +125,7 @@ TEST(PortalData, EveryParticleEmitterDecodes) {
   QN_REQUIRE_PORTAL_DAT(path);
   const auto db = DatDatabase::open(path);
   ASSERT_TRUE(db) << db.error().to_string();
-  std::size_t count = 0;
-  for (const auto& [id, entry] : db->files()) {
-    if ((id >> 16) != 0x3200) continue;
-    const auto bytes = db->get_file(id);
-    ASSERT_TRUE(bytes) << fmt::format("{:08X}: {}", id, bytes.error().to_string());
-    const auto emitter = ParticleEmitter::unpack(*bytes);
-    ASSERT_TRUE(emitter) << fmt::format("{:08X}: {}", id, emitter.error().to_string());
-    EXPECT_EQ(emitter->id, id);
-    ++count;
-  }
-  EXPECT_GT(count, 2000u);
+  EXPECT_GT(test::expect_every_record_decodes(*db, 0x3200, ParticleEmitter::unpack), 2000u);
   const std::pair<std::uint32_t, std::uint32_t> known[] = {
       {0x32000455, 0x01001A61}, {0x32000456, 0x01001A62}, {0x32000457, 0x01001A63}};
   for (const auto& [id, hw_gfx_obj_id] : known) {

@@ -6,6 +6,7 @@
 #include "quarnell/dat/archive/dat_database.hpp"
 #include "support/bytes.hpp"
 #include "support/data_locator.hpp"
+#include "support/portal_records.hpp"
 #include "support/records.hpp"
 
 namespace quarnell::dat {
@@ -109,15 +110,7 @@ TEST(PortalData, SoundTablesDecodeAndResolveTheirKnownWaves) {
   QN_REQUIRE_PORTAL_DAT(path);
   const auto db = DatDatabase::open(path);
   ASSERT_TRUE(db) << db.error().to_string();
-  std::size_t count = 0;
-  for (const auto& [id, entry] : db->files()) {
-    if ((id >> 16) != 0x2000) continue;
-    const auto table = portal_table(*db, id);
-    ASSERT_TRUE(table) << fmt::format("{:08X}: {}", id, table.error().to_string());
-    EXPECT_EQ(table->id, id);
-    ++count;
-  }
-  EXPECT_GT(count, 50u);
+  EXPECT_GT(test::expect_every_record_decodes(*db, 0x2000, SoundTable::unpack), 50u);
 
   const auto first = portal_table(*db, 0x20000001);
   ASSERT_TRUE(first);
