@@ -75,6 +75,8 @@ RecordError RecordError::rejected(std::uint64_t position, std::string message) {
   return e;
 }
 
+RecordError RecordError::no_variant(std::uint64_t position) { return no_variant(position, {}); }
+
 RecordError RecordError::no_variant(std::uint64_t position, std::vector<Alternative> alternatives) {
   RecordError e(Kind::NoVariant);
   e.position_ = position;

@@ -67,13 +67,15 @@ class RecordError {
   };
 
   RecordError(IoError io);  // NOLINT: an I/O error is a record error of kind Io
-  static RecordError io(IoError io) { return RecordError(std::move(io)); }
-  static RecordError unexpected_eof() {
-    return IoError::unexpected_eof(std::string(kFailedToFillWholeBuffer));
-  }
+  // Defined after Alternative: returning a RecordError by value needs it complete (clang checks
+  // this where the body stands).
+  static RecordError io(IoError io);
+  static RecordError unexpected_eof();
   static RecordError assertion(std::uint64_t position, std::string message);
   static RecordError rejected(std::uint64_t position, std::string message);
-  static RecordError no_variant(std::uint64_t position, std::vector<Alternative> alternatives = {});
+  // Two overloads rather than a default argument, which would need Alternative complete here.
+  static RecordError no_variant(std::uint64_t position);
+  static RecordError no_variant(std::uint64_t position, std::vector<Alternative> alternatives);
 
   // Adds the frame of the enclosing field: a plain error becomes the inner error of a new
   // FieldContext, a FieldContext gets one more frame.
@@ -93,7 +95,7 @@ class RecordError {
   std::string debug_string() const;
 
  private:
-  explicit RecordError(Kind kind) : kind_(kind) {}
+  explicit RecordError(Kind kind);
 
   Kind kind_;
   IoError io_;
@@ -108,6 +110,12 @@ struct RecordError::Alternative {
   std::string name;
   RecordError error;
 };
+
+inline RecordError::RecordError(Kind kind) : kind_(kind) {}
+inline RecordError RecordError::io(IoError io) { return RecordError(std::move(io)); }
+inline RecordError RecordError::unexpected_eof() {
+  return IoError::unexpected_eof(std::string(kFailedToFillWholeBuffer));
+}
 
 template <class T>
 using RecordResult = std::expected<T, RecordError>;
