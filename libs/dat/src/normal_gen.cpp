@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "quarnell/dat/image.hpp"
 
@@ -45,24 +46,6 @@ struct SideSums {
   float left, right, top, bottom;
 };
 
-SideSums side_sums(const Plane::Neighbourhood& n) {
-  return {(n.tl + (n.l + n.l)) + n.bl, (n.tr + (n.r + n.r)) + n.br, (n.tl + (n.t + n.t)) + n.tr,
-          (n.bl + (n.b + n.b)) + n.br};
-}
-
-// The luminance plane of an image that holds `pixels` pixels, smoothed when either side is 64
-// pixels or less.
-std::vector<float> luminance_plane(std::span<const std::uint8_t> rgba, std::uint64_t pixels,
-                                   std::uint32_t width, std::uint32_t height) {
-  std::vector<float> plane(pixels);
-  for (std::uint64_t i = 0; i < pixels; ++i) {
-    const std::uint8_t* p = rgba.data() + 4 * i;
-    plane[i] = luminance(float(p[0]) / 255.0f, float(p[1]) / 255.0f, float(p[2]) / 255.0f);
-  }
-  if (width < 65 || height < 65) return gaussian_blur_3x3(plane, width, height);
-  return plane;
-}
-
 // roundf, then clamped to a byte; NaN becomes 0.
 std::uint8_t to_byte(float v) {
   const float rounded = std::roundf(v);
@@ -92,18 +75,55 @@ std::vector<float> gaussian_blur_3x3(std::span<const float> plane, std::uint32_t
   return out;
 }
 
+namespace {
+
+// The front end both maps share: the luminance of each pixel, smoothed when either side is 64
+// pixels or less, read as the Sobel sums of each pixel's clamped neighbourhood.
+class SobelField {
+ public:
+  // Nothing when width x height is 0 or `rgba` is short.
+  static std::optional<SobelField> of(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                      std::uint32_t height) {
+    const auto pixels = rgba8_pixel_count(rgba, width, height);
+    if (!pixels) return std::nullopt;
+    std::vector<float> plane(*pixels);
+    for (std::uint64_t i = 0; i < *pixels; ++i) {
+      const std::uint8_t* p = rgba.data() + 4 * i;
+      plane[i] = luminance(float(p[0]) / 255.0f, float(p[1]) / 255.0f, float(p[2]) / 255.0f);
+    }
+    if (width < 65 || height < 65) plane = gaussian_blur_3x3(plane, width, height);
+    return SobelField(std::move(plane), width, height);
+  }
+
+  std::uint64_t pixels() const { return luminance_.size(); }
+
+  SideSums at(std::uint32_t x, std::uint32_t y) const {
+    const auto n = Plane(luminance_, width_, height_).around(x, y);
+    return {(n.tl + (n.l + n.l)) + n.bl, (n.tr + (n.r + n.r)) + n.br, (n.tl + (n.t + n.t)) + n.tr,
+            (n.bl + (n.b + n.b)) + n.br};
+  }
+
+ private:
+  SobelField(std::vector<float> luminance, std::uint32_t width, std::uint32_t height)
+      : luminance_(std::move(luminance)), width_(width), height_(height) {}
+
+  std::vector<float> luminance_;
+  std::uint32_t width_;
+  std::uint32_t height_;
+};
+
+}  // namespace
+
 std::vector<std::uint8_t> normal_from_luminance(std::span<const std::uint8_t> rgba,
                                                 std::uint32_t width, std::uint32_t height,
                                                 float strength) {
-  const auto pixels = rgba8_pixel_count(rgba, width, height);
-  if (!pixels) return {};
-  const std::vector<float> lum = luminance_plane(rgba, *pixels, width, height);
-  const Plane plane(lum, width, height);
-  std::vector<std::uint8_t> out(*pixels * 3);
+  const auto field = SobelField::of(rgba, width, height);
+  if (!field) return {};
+  std::vector<std::uint8_t> out(field->pixels() * 3);
   std::uint8_t* dst = out.data();
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x, dst += 3) {
-      const SideSums s = side_sums(plane.around(x, y));
+      const SideSums s = field->at(x, y);
       float nx = (s.left - s.right) * strength;
       float ny = (s.top - s.bottom) * strength;
       const float q = nx * nx + ny * ny;
@@ -125,17 +145,15 @@ std::vector<std::uint8_t> normal_from_luminance(std::span<const std::uint8_t> rg
 std::vector<std::uint8_t> height_from_luminance(std::span<const std::uint8_t> rgba,
                                                 std::uint32_t width, std::uint32_t height,
                                                 float strength) {
-  const auto pixels = rgba8_pixel_count(rgba, width, height);
-  if (!pixels) return {};
-  const std::vector<float> lum = luminance_plane(rgba, *pixels, width, height);
-  const Plane plane(lum, width, height);
+  const auto field = SobelField::of(rgba, width, height);
+  if (!field) return {};
   // Each row integrates its slopes from the left; column 0 starts at 0 and its slope is unused.
-  std::vector<float> heights(*pixels);
+  std::vector<float> heights(field->pixels());
   for (std::uint32_t y = 0; y < height; ++y) {
     float* row = heights.data() + std::size_t{y} * width;
     row[0] = 0.0f;
     for (std::uint32_t x = 1; x < width; ++x) {
-      const SideSums s = side_sums(plane.around(x, y));
+      const SideSums s = field->at(x, y);
       row[x] = row[x - 1] + (s.right - s.left) * strength;
     }
   }
@@ -147,7 +165,7 @@ std::vector<std::uint8_t> height_from_luminance(std::span<const std::uint8_t> rg
   }
   const float range = hi - lo;
   if (!std::isfinite(range) || std::fabs(range) < 1e-6f) return {};
-  std::vector<std::uint8_t> out(*pixels);
+  std::vector<std::uint8_t> out(heights.size());
   for (std::size_t i = 0; i < heights.size(); ++i) {
     out[i] = to_byte(((heights[i] - lo) / range) * 255.0f);
   }
