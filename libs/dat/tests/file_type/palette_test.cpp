@@ -4,7 +4,7 @@
 
 #include "quarnell/dat/file_type/palette_set.hpp"
 #include "support/bytes.hpp"
-#include "support/field_context.hpp"
+#include "support/field_path.hpp"
 
 namespace quarnell::dat {
 namespace {
@@ -31,15 +31,15 @@ TEST(Palette, Failures) {
   };
   const Case cases[] = {
       {"3 bytes", hex("01 02 03"), RecordError::Kind::Io, "failed to fill whole buffer",
-       "While parsing field 'id' in Palette"},
+       "id in Palette"},
       {"count cut short", hex("01 00 00 04  02 00 00"), RecordError::Kind::Io,
-       "failed to fill whole buffer", "While parsing field 'colors' in Palette"},
+       "failed to fill whole buffer", "colors in Palette"},
       {"one of two colours", Bytes().u32(1).i32(2).u32(5).take(), RecordError::Kind::Io,
-       "failed to fill whole buffer", "While parsing field 'colors' in Palette"},
+       "failed to fill whole buffer", "colors in Palette"},
       {"a huge count", Bytes().u32(1).i32(0x7FFFFFFF).u32(5).take(), RecordError::Kind::Io,
-       "failed to fill whole buffer", "While parsing field 'colors' in Palette"},
+       "failed to fill whole buffer", "colors in Palette"},
       {"a negative count", Bytes().u32(1).i32(-2).u32(5).take(), RecordError::Kind::Assertion,
-       "count -2 out of range of usize at 0x4", "While parsing field 'colors' in Palette"},
+       "count -2 out of range of usize at 0x4", "colors in Palette"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,7 +47,7 @@ TEST(Palette, Failures) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().root().kind(), c.kind);
     EXPECT_EQ(result.error().root().to_string(), c.message);
-    EXPECT_EQ(test::context_lines(result.error()), std::vector<std::string>{c.context});
+    EXPECT_EQ(test::field_path(result.error()), std::vector<std::string>{c.context});
   }
 }
 
@@ -74,8 +74,8 @@ TEST(PaletteSet, FailuresRewindToTheRecordStart) {
     auto result = PaletteSet::read(r);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().root().to_string(), "failed to fill whole buffer");
-    EXPECT_EQ(test::context_lines(result.error()),
-              std::vector<std::string>{fmt::format("While parsing field '{}' in PaletteSet", field)});
+    EXPECT_EQ(test::field_path(result.error()),
+              std::vector<std::string>{std::string(field) + " in PaletteSet"});
     EXPECT_EQ(r.pos(), 0u);
   }
 }

@@ -4,7 +4,7 @@
 
 #include "quarnell/dat/file_type/surface_texture.hpp"
 #include "support/bytes.hpp"
-#include "support/field_context.hpp"
+#include "support/field_path.hpp"
 
 namespace quarnell::dat {
 namespace {
@@ -49,25 +49,25 @@ TEST(Surface, FailuresNameTheFieldThatDidNotFit) {
     return std::vector<std::uint8_t>(b.begin(), b.begin() + n);
   };
   const std::pair<std::vector<std::uint8_t>, Lines> cases[] = {
-      {cut(solid, 3), {"While parsing field 'surface_type' in Surface"}},
-      {cut(solid, 7), {"While parsing field 'color_value' in Surface"}},
-      {cut(solid, 11), {"While parsing field 'translucency' in Surface"}},
-      {cut(solid, 15), {"While parsing field 'luminosity' in Surface"}},
-      {cut(solid, 19), {"While parsing field 'diffuse' in Surface"}},
+      {cut(solid, 3), {"surface_type in Surface"}},
+      {cut(solid, 7), {"color_value in Surface"}},
+      {cut(solid, 11), {"translucency in Surface"}},
+      {cut(solid, 15), {"luminosity in Surface"}},
+      {cut(solid, 19), {"diffuse in Surface"}},
       {cut(textured, 7),
-       {"While parsing field 'orig_texture_id' in TextureRefs",
-        "While parsing field 'texture_refs' in Surface"}},
+       {"orig_texture_id in TextureRefs",
+        "texture_refs in Surface"}},
       {cut(textured, 8),
-       {"While parsing field 'orig_palette_id' in TextureRefs",
-        "While parsing field 'texture_refs' in Surface"}},
-      {cut(textured, 23), {"While parsing field 'diffuse' in Surface"}},
+       {"orig_palette_id in TextureRefs",
+        "texture_refs in Surface"}},
+      {cut(textured, 23), {"diffuse in Surface"}},
   };
   for (const auto& [bytes, lines] : cases) {
     SCOPED_TRACE(bytes.size());
     auto result = Surface::unpack(bytes);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().root().to_string(), "failed to fill whole buffer");
-    EXPECT_EQ(test::context_lines(result.error()), lines);
+    EXPECT_EQ(test::field_path(result.error()), lines);
   }
 }
 
@@ -115,8 +115,8 @@ TEST(SurfaceTexture, Failures) {
     auto result = SurfaceTexture::unpack(c.bytes);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().root().to_string(), c.message);
-    EXPECT_EQ(test::context_lines(result.error()),
-              Lines{fmt::format("While parsing field '{}' in SurfaceTexture", c.field)});
+    EXPECT_EQ(test::field_path(result.error()),
+              Lines{c.field + " in SurfaceTexture"});
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include "quarnell/dat/image.hpp"
 #include "support/bytes.hpp"
-#include "support/field_context.hpp"
+#include "support/field_path.hpp"
 
 namespace quarnell::dat {
 namespace {
@@ -122,9 +122,14 @@ TEST(Texture, UnpackFailuresNameTheField) {
     const RecordError& e = result.error().record_error();
     EXPECT_EQ(e.root().kind(), RecordError::Kind::Io);
     EXPECT_EQ(e.root().to_string(), c.message);
-    EXPECT_EQ(test::context_lines(e),
-              std::vector<std::string>{"While parsing field '" + c.field + "' in Texture"});
+    EXPECT_EQ(test::field_path(e),
+              std::vector<std::string>{c.field + " in Texture"});
   }
+  const std::string text = Texture::unpack(cut(header, 23)).error().to_string();
+  EXPECT_EQ(text.rfind("Binary read error: failed to fill whole buffer\n"
+                       "While parsing field 'length' in Texture", 0),
+            0u)
+      << text;
 }
 
 TEST(Texture, NegativeLengthIsACountAssertionWithoutContext) {
