@@ -12,7 +12,7 @@ namespace {
 
 RecordResult<Guid> read_guid(Reader& reader) {
   const auto bytes = QN_TRY(reader.bytes(sizeof(Guid)));
-  Guid guid;
+  Guid guid{};
   std::copy(bytes.begin(), bytes.end(), guid.begin());
   return guid;
 }
@@ -67,7 +67,8 @@ RecordResult<KeyMap> KeyMap::read(Reader& r, Endian order) {
   const std::uint32_t device_count = QN_TRY(r.u32());
   v.devices = QN_TRY(read_counted(r, device_count, DeviceKeyMapEntry::read, kDeviceEntrySize));
   const std::uint32_t meta_key_count = QN_TRY(r.u32());
-  v.meta_keys = QN_TRY(read_counted(r, meta_key_count, ControlSpecification::read, kControlSpecificationSize));
+  v.meta_keys = QN_TRY(
+      read_counted(r, meta_key_count, ControlSpecification::read, kControlSpecificationSize));
   const std::uint32_t input_map_count = QN_TRY(r.u32());
   v.input_maps = QN_TRY(read_counted_map(
       r, input_map_count, [](Reader& in) { return in.u32(); }, CInputMap::read,

@@ -10,9 +10,9 @@ namespace quarnell::dat {
 namespace {
 
 constexpr std::string_view kTypeNames[] = {
-    "Invalid",    "Bool",       "Integer",    "LongInteger", "Float",       "Vector",
-    "Color",      "String",     "StringInfo", "Enum",        "DataId",      "Waveform",
-    "InstanceId", "Position",   "TimeStamp",  "Bitfield32",  "Bitfield64",  "Array",
+    "Invalid",    "Bool",        "Integer",      "LongInteger", "Float",      "Vector",
+    "Color",      "String",      "StringInfo",   "Enum",        "DataId",     "Waveform",
+    "InstanceId", "Position",    "TimeStamp",    "Bitfield32",  "Bitfield64", "Array",
     "Struct",     "StringToken", "PropertyName", "TriState",
 };
 constexpr std::uint32_t kTypeCount = std::size(kTypeNames);
@@ -25,12 +25,13 @@ RecordError rejected(const Reader& reader, std::string message) {
 RecordResult<BaseProperty> read_value(Reader& reader, BasePropertyType type,
                                       const MasterProperty* master, int depth);
 
-RecordResult<BaseProperty> read_keyed_value(Reader& reader, const MasterProperty& master, int depth) {
+RecordResult<BaseProperty> read_keyed_value(Reader& reader, const MasterProperty& master,
+                                            int depth) {
   const std::uint32_t key = QN_TRY(reader.u32());
   const auto found = master.descriptions.find(key);
   if (found == master.descriptions.end()) {
-    return std::unexpected(
-        rejected(reader, fmt::format("BaseProperty references unknown MasterProperty key 0x{:08X}", key)));
+    return std::unexpected(rejected(
+        reader, fmt::format("BaseProperty references unknown MasterProperty key 0x{:08X}", key)));
   }
   return read_value(reader, found->second.property_type, &master, depth);
 }
@@ -39,7 +40,8 @@ RecordResult<BaseProperty> read_array(Reader& reader, const MasterProperty& mast
   const std::uint32_t count = QN_TRY(reader.u32());
   if (count > kMaxBasePropertyArrayCount) {
     return std::unexpected(rejected(
-        reader, fmt::format("BaseProperty Array count {} exceeds sanity cap (upstream desync)", count)));
+        reader,
+        fmt::format("BaseProperty Array count {} exceeds sanity cap (upstream desync)", count)));
   }
   // Every element starts with its u32 master key.
   auto values = QN_TRY(read_counted(
@@ -101,14 +103,17 @@ RecordResult<BaseProperty> read_value(Reader& reader, BasePropertyType type,
     case T::Struct:
       if (master == nullptr) {
         return std::unexpected(rejected(
-            reader, fmt::format("{} BaseProperty inside known-type context requires a MasterProperty",
-                                type_name(type))));
+            reader,
+            fmt::format("{} BaseProperty inside known-type context requires a MasterProperty",
+                        type_name(type))));
       }
       if (depth >= kMaxBasePropertyNesting) {
         return std::unexpected(rejected(
-            reader, fmt::format("BaseProperty nesting deeper than {} levels", kMaxBasePropertyNesting)));
+            reader,
+            fmt::format("BaseProperty nesting deeper than {} levels", kMaxBasePropertyNesting)));
       }
-      return type == T::Array ? read_array(reader, *master, depth) : read_struct(reader, *master, depth);
+      return type == T::Array ? read_array(reader, *master, depth)
+                              : read_struct(reader, *master, depth);
     case T::Invalid:
     case T::LongInteger:
     case T::String:
@@ -121,12 +126,14 @@ RecordResult<BaseProperty> read_value(Reader& reader, BasePropertyType type,
       break;
   }
   return std::unexpected(rejected(
-      reader, fmt::format("BaseProperty variant {} not yet implemented (no documented wire layout is "
-                          "known for this type)",
-                          type_name(type))));
+      reader,
+      fmt::format("BaseProperty variant {} not yet implemented (no documented wire layout is "
+                  "known for this type)",
+                  type_name(type))));
 }
 
-RecordResult<std::optional<BaseProperty>> read_optional_value(Reader& reader, BasePropertyType type) {
+RecordResult<std::optional<BaseProperty>> read_optional_value(Reader& reader,
+                                                              BasePropertyType type) {
   if (QN_TRY(reader.u8()) == 0) return std::optional<BaseProperty>();
   return std::optional<BaseProperty>(QN_TRY(read_value(reader, type, nullptr, 0)));
 }
@@ -150,7 +157,8 @@ RecordResult<BaseProperty> BaseProperty::read_value_bytes(Reader& reader, BasePr
   return read_value(reader, type, master, 0);
 }
 
-RecordResult<BaseProperty> BaseProperty::read_with_master(Reader& reader, const MasterProperty& master) {
+RecordResult<BaseProperty> BaseProperty::read_with_master(Reader& reader,
+                                                          const MasterProperty& master) {
   return read_keyed_value(reader, master, 0);
 }
 
@@ -160,8 +168,9 @@ RecordResult<BasePropertyDesc> BasePropertyDesc::read_le(Reader& reader) {
   const std::uint32_t code = QN_TRY(reader.u32());
   const auto type = base_property_type_from_code(code);
   if (!type) {
-    return std::unexpected(rejected(
-        reader, fmt::format("BasePropertyDesc 0x{:08X}: unknown BasePropertyType 0x{:08X}", d.name_id, code)));
+    return std::unexpected(
+        rejected(reader, fmt::format("BasePropertyDesc 0x{:08X}: unknown BasePropertyType 0x{:08X}",
+                                     d.name_id, code)));
   }
   d.property_type = *type;
   d.unknown_1 = QN_TRY(reader.u32());

@@ -10,8 +10,8 @@ namespace quarnell::dat {
 namespace {
 
 constexpr std::string_view kTypeNames[] = {
-    "Undef", "Movie", "Alpha", "Animation", "Cursor", "Image", "Jump",
-    "Message", "Pause", "Sound", "State", "Fade", "Stretch",
+    "Undef",   "Movie", "Alpha", "Animation", "Cursor", "Image",   "Jump",
+    "Message", "Pause", "Sound", "State",     "Fade",   "Stretch",
 };
 constexpr std::uint32_t kTypeCount = std::size(kTypeNames);
 
@@ -50,13 +50,15 @@ RecordResult<MediaDesc> MediaDesc::read_le(Reader& r) {
   const std::uint32_t code = QN_TRY(r.u32());
   const auto type = media_type_from_code(code);
   if (!type) {
-    return std::unexpected(RecordError::rejected(r.pos(), fmt::format("unknown MediaType 0x{:08X}", code)));
+    return std::unexpected(
+        RecordError::rejected(r.pos(), fmt::format("unknown MediaType 0x{:08X}", code)));
   }
   const std::uint32_t repeated = QN_TRY(r.u32());
   if (repeated != code) {
     return std::unexpected(RecordError::rejected(
-        r.pos(), fmt::format("MediaDesc duplicate-type mismatch: _media_type=0x{:08X} but Type=0x{:08X}",
-                             code, repeated)));
+        r.pos(),
+        fmt::format("MediaDesc duplicate-type mismatch: _media_type=0x{:08X} but Type=0x{:08X}",
+                    code, repeated)));
   }
   switch (*type) {
     case MediaType::Movie: {
@@ -100,7 +102,8 @@ RecordResult<MediaDesc> MediaDesc::read_le(Reader& r) {
       break;
   }
   return std::unexpected(RecordError::rejected(
-      r.pos(), fmt::format("MediaDesc of type {} has no documented wire layout", type_name(*type))));
+      r.pos(),
+      fmt::format("MediaDesc of type {} has no documented wire layout", type_name(*type))));
 }
 
 }  // namespace quarnell::dat

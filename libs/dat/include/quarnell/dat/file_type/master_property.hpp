@@ -119,8 +119,8 @@ struct BaseProperty {
     friend bool operator==(const Struct&, const Struct&) = default;
   };
 
-  std::variant<Bool, Integer, Float, Vector, Color, StringInfo, Enum, DataId, InstanceId, Bitfield32,
-               Bitfield64, Array, Struct>
+  std::variant<Bool, Integer, Float, Vector, Color, StringInfo, Enum, DataId, InstanceId,
+               Bitfield32, Bitfield64, Array, Struct>
       value;
 
   // Reads exactly the value bytes of `type` at the reader's position. Arrays and structures need a

@@ -1,5 +1,6 @@
-// Media descriptions of interface element states: one medium (a movie, an image, a sound, a fade...)
-// chosen by its MediaType. On disk the type code is stored twice, then the payload of that type.
+// Media descriptions of interface element states: one medium (a movie, an image, a sound, a
+// fade...) chosen by its MediaType. On disk the type code is stored twice, then the payload of that
+// type.
 #pragma once
 
 #include <cstdint>
@@ -95,7 +96,8 @@ struct MediaDesc {
     friend bool operator==(const Fade&, const Fade&) = default;
   };
 
-  std::variant<Movie, Alpha, Animation, Cursor, Image, Jump, Message, Pause, Sound, State, Fade> value;
+  std::variant<Movie, Alpha, Animation, Cursor, Image, Jump, Message, Pause, Sound, State, Fade>
+      value;
 
   static RecordResult<MediaDesc> read_le(Reader& reader);
 

@@ -12,8 +12,9 @@
 
 namespace quarnell::dat {
 
-// One entry; its key is not repeated inside it. Each text is a compressed count of UTF-16 code units
-// and the units, decoded with unpaired surrogates as U+FFFD and nothing else removed or added.
+// One entry; its key is not repeated inside it. Each text is a compressed count of UTF-16 code
+// units and the units, decoded with unpaired surrogates as U+FFFD and nothing else removed or
+// added.
 struct StringTableString {
   std::uint32_t unknown_int = 0;
   std::vector<std::string> strings;
