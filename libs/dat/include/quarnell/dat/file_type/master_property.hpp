@@ -110,13 +110,14 @@ struct BaseProperty {
     std::uint64_t value = 0;
     friend bool operator==(const Bitfield64&, const Bitfield64&) = default;
   };
+  // The comparisons of the two nesting alternatives are defined once BaseProperty is complete.
   struct Array {
     std::vector<BaseProperty> values;  // in stored order
-    friend bool operator==(const Array&, const Array&) = default;
+    friend bool operator==(const Array&, const Array&);
   };
   struct Struct {
     std::unordered_map<std::uint32_t, BaseProperty> values;
-    friend bool operator==(const Struct&, const Struct&) = default;
+    friend bool operator==(const Struct&, const Struct&);
   };
 
   std::variant<Bool, Integer, Float, Vector, Color, StringInfo, Enum, DataId, InstanceId,
@@ -132,6 +133,13 @@ struct BaseProperty {
 
   friend bool operator==(const BaseProperty&, const BaseProperty&) = default;
 };
+
+inline bool operator==(const BaseProperty::Array& a, const BaseProperty::Array& b) {
+  return a.values == b.values;
+}
+inline bool operator==(const BaseProperty::Struct& a, const BaseProperty::Struct& b) {
+  return a.values == b.values;
+}
 
 // The description of one property: its type and its defaults.
 struct BasePropertyDesc {
