@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "quarnell/dat/code_names.hpp"
 #include "quarnell/dat/codec.hpp"
 #include "quarnell/dat/short_table.hpp"
 
@@ -9,13 +10,12 @@ namespace quarnell::dat {
 
 namespace {
 
-constexpr std::string_view kTypeNames[] = {
+constexpr CodeNames<BasePropertyType, 22> kTypes{{
     "Invalid",    "Bool",        "Integer",      "LongInteger", "Float",      "Vector",
     "Color",      "String",      "StringInfo",   "Enum",        "DataId",     "Waveform",
     "InstanceId", "Position",    "TimeStamp",    "Bitfield32",  "Bitfield64", "Array",
     "Struct",     "StringToken", "PropertyName", "TriState",
-};
-constexpr std::uint32_t kTypeCount = std::size(kTypeNames);
+}};
 
 RecordError rejected(const Reader& reader, std::string message) {
   return RecordError::rejected(reader.pos(), std::move(message));
@@ -143,14 +143,10 @@ RecordResult<bool> read_flag(Reader& reader) { return QN_TRY(reader.u8()) != 0; 
 }  // namespace
 
 std::optional<BasePropertyType> base_property_type_from_code(std::uint32_t code) {
-  if (code >= kTypeCount) return std::nullopt;
-  return static_cast<BasePropertyType>(code);
+  return kTypes.from_code(code);
 }
 
-std::string_view type_name(BasePropertyType type) {
-  const std::uint32_t code = to_code(type);
-  return code < kTypeCount ? kTypeNames[code] : "Unknown";
-}
+std::string_view type_name(BasePropertyType type) { return kTypes.name(type); }
 
 RecordResult<BaseProperty> BaseProperty::read_value_bytes(Reader& reader, BasePropertyType type,
                                                           const MasterProperty* master) {

@@ -3,17 +3,28 @@
 #include <fmt/format.h>
 
 #include "quarnell/dat/client_text.hpp"
+#include "quarnell/dat/code_names.hpp"
 #include "quarnell/dat/codec.hpp"
 
 namespace quarnell::dat {
 
 namespace {
 
-constexpr std::string_view kTypeNames[] = {
-    "Undef",   "Movie", "Alpha", "Animation", "Cursor", "Image",   "Jump",
-    "Message", "Pause", "Sound", "State",     "Fade",   "Stretch",
-};
-constexpr std::uint32_t kTypeCount = std::size(kTypeNames);
+constexpr CodeNames<MediaType, 13> kTypes{{
+    "Undef",
+    "Movie",
+    "Alpha",
+    "Animation",
+    "Cursor",
+    "Image",
+    "Jump",
+    "Message",
+    "Pause",
+    "Sound",
+    "State",
+    "Fade",
+    "Stretch",
+}};
 
 // The payloads of two words.
 template <class Payload>
@@ -36,15 +47,9 @@ RecordResult<MediaDesc> read_three_words(Reader& r) {
 
 }  // namespace
 
-std::optional<MediaType> media_type_from_code(std::uint32_t code) {
-  if (code >= kTypeCount) return std::nullopt;
-  return static_cast<MediaType>(code);
-}
+std::optional<MediaType> media_type_from_code(std::uint32_t code) { return kTypes.from_code(code); }
 
-std::string_view type_name(MediaType type) {
-  const std::uint32_t code = to_code(type);
-  return code < kTypeCount ? kTypeNames[code] : "Unknown";
-}
+std::string_view type_name(MediaType type) { return kTypes.name(type); }
 
 RecordResult<MediaDesc> MediaDesc::read_le(Reader& r) {
   const std::uint32_t code = QN_TRY(r.u32());
