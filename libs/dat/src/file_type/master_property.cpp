@@ -43,11 +43,14 @@ RecordResult<BaseProperty> read_array(Reader& reader, const MasterProperty& mast
         reader,
         fmt::format("BaseProperty Array count {} exceeds sanity cap (upstream desync)", count)));
   }
-  // Every element starts with its u32 master key.
-  auto values = QN_TRY(read_counted(
-      reader, count, [&](Reader& in) { return read_keyed_value(in, master, depth + 1); },
-      sizeof(std::uint32_t)));
-  return BaseProperty{BaseProperty::Array{std::move(values)}};
+  // Nothing is reserved from the count: each nested array would reserve again from the same
+  // remaining bytes, so a few deep arrays could claim far more memory than the record holds. The
+  // list grows as its values arrive, each of which takes at least its 4-byte master key.
+  BaseProperty::Array array;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    array.values.push_back(QN_TRY(read_keyed_value(reader, master, depth + 1)));
+  }
+  return BaseProperty{std::move(array)};
 }
 
 RecordResult<BaseProperty> read_struct(Reader& reader, const MasterProperty& master, int depth) {
