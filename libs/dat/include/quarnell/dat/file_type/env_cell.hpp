@@ -4,6 +4,7 @@
 // back byte for byte, and prunable to what collision needs. No padding or alignment anywhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
