@@ -75,8 +75,7 @@ RecordResult<EnvCell> EnvCell::unpack(Reader& r) {
   v.portals = QN_TRY(read_counted(r, portal_count, CellPortal::read, kCellPortalSize));
   v.visible_cells = QN_TRY(read_counted(r, visible_cell_count, read_u16));
   if ((v.flags & HAS_STATIC_OBJS) != 0) {
-    const std::uint32_t count = QN_TRY(r.u32());
-    v.static_objects = QN_TRY(read_counted(r, count, Stab::read, kStabSize));
+    v.static_objects = QN_TRY(read_u32_counted(r, Stab::read, kStabSize));
   }
   if ((v.flags & HAS_RESTRICTION_OBJ) != 0) v.restriction_obj = QN_TRY(r.u32());
   return v;

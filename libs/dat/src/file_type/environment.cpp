@@ -43,10 +43,8 @@ RecordResult<CellStruct> CellStruct::read(Reader& r) {
 RecordResult<Environment> Environment::unpack(Reader& r) {
   Environment v;
   v.id = QN_TRY(r.u32());
-  const std::uint32_t count = QN_TRY(r.u32());
   // Each structure reads its own key; inserted in stored order, a repeated key keeps the later one.
-  std::vector<CellStruct> structs =
-      QN_TRY(read_counted(r, count, CellStruct::read, kCellStructMinSize));
+  std::vector<CellStruct> structs = QN_TRY(read_u32_counted(r, CellStruct::read, kCellStructMinSize));
   v.cells.reserve(structs.size());
   for (CellStruct& cell : structs) v.cells.insert_or_assign(cell.index, std::move(cell));
   return v;

@@ -7,9 +7,8 @@ namespace quarnell::dat {
 RecordResult<Scene> Scene::unpack(Reader& r) {
   Scene v;
   v.id = QN_TRY(r.u32());
-  const std::uint32_t count = QN_TRY(r.u32());
-  v.objects = QN_TRY(read_counted(
-      r, count, [](Reader& in) { return ObjectDesc::unpack(in); }, ObjectDesc::kStoredSize));
+  v.objects = QN_TRY(read_u32_counted(
+      r, [](Reader& in) { return ObjectDesc::unpack(in); }, ObjectDesc::kStoredSize));
   return v;
 }
 
