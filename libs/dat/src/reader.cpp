@@ -31,6 +31,14 @@ RecordResult<void> Reader::align(std::uint64_t multiple) {
   return skip(misalignment == 0 ? 0 : multiple - misalignment);
 }
 
+RecordResult<void> require_little_endian(Endian order, const Reader& reader, std::string_view record) {
+  if (order != Endian::Little) {
+    return std::unexpected(
+        RecordError::assertion(reader.pos(), fmt::format("{} is little-endian only", record)));
+  }
+  return {};
+}
+
 RecordResult<std::uint64_t> count_from_signed(std::int64_t count, std::uint64_t position) {
   if (count < 0) {
     return std::unexpected(

@@ -84,6 +84,17 @@ TEST(Reader, SignedCountsBelowZeroAreAssertions) {
   EXPECT_EQ(negative.error().to_string(), "count -1 out of range of usize at 0x18");
 }
 
+TEST(Reader, LittleEndianOnlyRecordsRefuseBigEndianWithoutReading) {
+  const auto bytes = test::hex("01 02 03");
+  Reader r(bytes, 2);
+  EXPECT_TRUE(require_little_endian(Endian::Little, r, "KeyMap"));
+  auto refused = require_little_endian(Endian::Big, r, "KeyMap");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind(), RecordError::Kind::Assertion);
+  EXPECT_EQ(refused.error().to_string(), "KeyMap is little-endian only at 0x2");
+  EXPECT_EQ(r.pos(), 2u);
+}
+
 TEST(Writer, OverwritesExtendsAndZeroFillsGaps) {
   Writer w;
   w.u32(0x11223344);

@@ -72,19 +72,6 @@ auto u32_field(Fields& f, Reader& r) {
   };
 }
 
-// The entry's fields in file order, each read by `u32(field)`.
-template <class ReadU32>
-RecordResult<DatFileEntry> decode_entry(ReadU32&& u32) {
-  DatFileEntry e;
-  e.bit_flags = QN_TRY(u32("bit_flags"));
-  e.id = QN_TRY(u32("id"));
-  e.offset = QN_TRY(u32("offset"));
-  e.size = QN_TRY(u32("size"));
-  e.timestamp = QN_TRY(u32("timestamp"));
-  e.version = QN_TRY(u32("version"));
-  return e;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------------------ header and entry
@@ -115,11 +102,51 @@ RecordResult<DatHeader> DatHeader::read(Reader& r) {
 }
 
 RecordResult<DatFileEntry> DatFileEntry::read(Reader& r) {
-  // With all 24 bytes present no field can fail: the plain reads skip the context bookkeeping,
-  // which an index of a hundred thousand entries would otherwise pay for six times each.
-  if (r.remaining() >= kSize) return decode_entry([&](std::string_view) { return r.u32(); });
   Fields f(r, "DatFileEntry");
-  return decode_entry(u32_field(f, r));
+  auto u32 = u32_field(f, r);
+  DatFileEntry e;
+  e.bit_flags = QN_TRY(u32("bit_flags"));
+  e.id = QN_TRY(u32("id"));
+  e.offset = QN_TRY(u32("offset"));
+  e.size = QN_TRY(u32("size"));
+  e.timestamp = QN_TRY(u32("timestamp"));
+  e.version = QN_TRY(u32("version"));
+  return e;
+}
+
+// ------------------------------------------------------------------------------------ the index
+
+DatFileIndex DatFileIndex::from_visit_order(std::span<const DatFileEntry> visited) {
+  // Keys of identifier and visiting position, put in identifier order by four stable counting
+  // passes over the identifier's bytes, lowest first (256 buckets a pass keep the scatter in cache):
+  // within one identifier the visits stay in order, so the last of each run is the entry that counts.
+  std::vector<std::uint64_t> keys(visited.size());
+  for (std::size_t i = 0; i < visited.size(); ++i) keys[i] = std::uint64_t{visited[i].id} << 32 | i;
+  std::vector<std::uint64_t> sorted(keys.size());
+  for (unsigned shift = 32; shift < 64; shift += 8) {
+    std::size_t starts[257] = {};
+    for (const std::uint64_t key : keys) ++starts[((key >> shift) & 0xFF) + 1];
+    // A byte that every identifier shares (the kind byte, often) orders nothing.
+    if (std::find(starts + 1, starts + 257, keys.size()) != starts + 257) continue;
+    for (std::size_t digit = 1; digit < 257; ++digit) starts[digit] += starts[digit - 1];
+    for (const std::uint64_t key : keys) sorted[starts[(key >> shift) & 0xFF]++] = key;
+    keys.swap(sorted);
+  }
+
+  DatFileIndex index;
+  index.entries_.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i + 1 < keys.size() && keys[i + 1] >> 32 == keys[i] >> 32) continue;
+    const DatFileEntry& entry = visited[keys[i] & 0xFFFFFFFF];
+    index.entries_.emplace_back(entry.id, entry);
+  }
+  return index;
+}
+
+const DatFileEntry* DatFileIndex::find(std::uint32_t id) const {
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                   [](const value_type& held, std::uint32_t wanted) { return held.first < wanted; });
+  return it != entries_.end() && it->first == id ? &it->second : nullptr;
 }
 
 // ------------------------------------------------------------------------------------ opening
@@ -162,11 +189,7 @@ DatResult<DatDatabase> DatDatabase::open(std::unique_ptr<const PositionalSource>
   IndexWalk walk;
   walk.max_nodes = length / node_footprint + 1;
   QN_TRY_VOID(db.read_node(header.root_offset, walk));
-  // The map is filled once the walk is done, sized in one step; a later entry of an identifier
-  // replaces the earlier.
-  FileMap& files = db.index_->files;
-  files.reserve(walk.entries.size());
-  for (const DatFileEntry& entry : walk.entries) files.insert_or_assign(entry.id, entry);
+  db.files_ = DatFileIndex::from_visit_order(walk.entries);
   return db;
 }
 
@@ -191,10 +214,17 @@ DatResult<void> DatDatabase::read_node(std::uint32_t offset, IndexWalk& walk) {
   std::uint32_t branches[kNodeBranches];
   for (auto& branch : branches) branch = QN_TRY(r.u32());
   const std::uint32_t entry_count = QN_TRY(r.u32());
-  // More than 61 entries cannot fit: the 62nd fails for want of bytes.
-  for (std::uint32_t i = 0; i < entry_count; ++i) {
-    const DatFileEntry entry = QN_TRY(DatFileEntry::read(r));
-    walk.entries.push_back(entry);
+  if (entry_count <= kNodeMaxEntries) {
+    // Every entry lies inside the node: decoded straight from its bytes, field by field in file
+    // order, with nothing that can fail.
+    for (std::uint32_t i = 0; i < entry_count; ++i) {
+      const std::uint8_t* p = node + kNodeEntriesOffset + DatFileEntry::kSize * i;
+      walk.entries.push_back(DatFileEntry{load_u32(p), load_u32(p + 4), load_u32(p + 8),
+                                          load_u32(p + 12), load_u32(p + 16), load_u32(p + 20)});
+    }
+  } else {
+    // More than 61 entries cannot fit: the 62nd fails for want of bytes, with its context.
+    for (std::uint32_t i = 0; i < entry_count; ++i) walk.entries.push_back(QN_TRY(DatFileEntry::read(r)));
   }
 
   // A node whose first branch is 0 is a leaf, whatever its other branches hold. An internal node
@@ -212,9 +242,9 @@ DatResult<void> DatDatabase::read_node(std::uint32_t offset, IndexWalk& walk) {
 // ------------------------------------------------------------------------------------ reading
 
 DatResult<std::vector<std::uint8_t>> DatDatabase::get_file(std::uint32_t id) const {
-  const auto it = index_->files.find(id);
-  if (it == index_->files.end()) return std::unexpected(DatError::not_found(id));
-  const DatFileEntry& entry = it->second;
+  const DatFileEntry* found = files_.find(id);
+  if (found == nullptr) return std::unexpected(DatError::not_found(id));
+  const DatFileEntry& entry = *found;
   auto stored = QN_TRY(read_file_data(entry.offset, entry.size));
   if (entry.is_compressed()) return decompress_lrs(stored);
   return stored;

@@ -97,7 +97,9 @@ TEST(DatDatabase, ReadsEveryRecordOfABalancedIndex) {
   ASSERT_EQ(db->files().size(), records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(db->files().at(entries[i].id), entries[i]);
+    const DatFileEntry* indexed = db->files().find(entries[i].id);
+    ASSERT_NE(indexed, nullptr);
+    EXPECT_EQ(*indexed, entries[i]);
     const auto bytes = db->get_file(records[i].id);
     ASSERT_TRUE(bytes) << bytes.error().to_string();
     EXPECT_EQ(*bytes, records[i].bytes);
@@ -109,7 +111,8 @@ TEST(DatDatabase, CompressedRecordLengthComesFromItsData) {
   const test::RetailRecord records[] = {{0x0A000001, original, Storage::Lrs}};
   const auto db = open_bytes(test::build_retail_archive(records, kBlockSize));
   ASSERT_TRUE(db);
-  const DatFileEntry& entry = db->files().at(0x0A000001);
+  ASSERT_TRUE(db->files().contains(0x0A000001));
+  const DatFileEntry& entry = *db->files().find(0x0A000001);
   EXPECT_TRUE(entry.is_compressed());
   EXPECT_LT(entry.size, original.size());
   EXPECT_EQ(db->get_file(0x0A000001).value(), original);
@@ -439,6 +442,35 @@ TEST(PortalData, EveryRecordOfThePortalArchiveReads) {
     const auto bytes = db->get_file(id);
     ASSERT_TRUE(bytes) << fmt::format("{:08X}: {}", id, bytes.error().to_string());
   }
+}
+
+}  // namespace
+}  // namespace quarnell::dat
+
+namespace quarnell::dat {
+namespace {
+
+// Identifiers that share their low or high 16 bits, each visited twice: the index keeps one entry
+// per identifier, the one visited last, and finds every identifier.
+TEST(DatFileIndex, KeepsTheLastVisitOfEachIdentifier) {
+  std::vector<DatFileEntry> visited;
+  std::vector<std::uint32_t> ids;
+  for (std::uint32_t i = 0; i < 3000; ++i) ids.push_back(i % 2 == 0 ? i << 16 : 0xABCD0000u | i);
+  for (std::uint32_t pass = 1; pass <= 2; ++pass) {
+    for (std::uint32_t id : ids) visited.push_back(DatFileEntry{0, id, pass, 2, 3, 4});
+  }
+  const auto index = DatFileIndex::from_visit_order(visited);
+  ASSERT_EQ(index.size(), ids.size());
+  for (std::uint32_t id : ids) {
+    const DatFileEntry* entry = index.find(id);
+    ASSERT_NE(entry, nullptr) << id;
+    EXPECT_EQ(entry->offset, 2u);
+  }
+  EXPECT_FALSE(index.contains(0xFFFFFFFF));
+  EXPECT_FALSE(index.contains(1));
+  EXPECT_FALSE(DatFileIndex().contains(0));
+  EXPECT_TRUE(std::is_sorted(index.begin(), index.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; }));
 }
 
 }  // namespace

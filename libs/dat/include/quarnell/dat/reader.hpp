@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,10 @@ class Reader {
   std::span<const std::uint8_t> data_;
   std::uint64_t pos_;
 };
+
+// Refuses any byte order but Little for a record that is stored little-endian only: the assertion
+// "{record} is little-endian only" at the reader's position; nothing is read.
+RecordResult<void> require_little_endian(Endian order, const Reader& reader, std::string_view record);
 
 // A count stored as a signed number: a negative one fails with the assertion
 // "count {count} out of range of usize" at `position`.

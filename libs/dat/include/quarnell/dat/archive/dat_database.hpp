@@ -13,10 +13,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <memory_resource>
 #include <optional>
 #include <span>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "quarnell/dat/error.hpp"
@@ -68,6 +67,28 @@ struct DatFileEntry {
   friend bool operator==(const DatFileEntry&, const DatFileEntry&) = default;
 };
 
+// Every entry of an archive's index by identifier, held as one array sorted by identifier. Built
+// once when an archive opens, in time linear in the number of entries whatever identifiers a
+// damaged or hostile index holds; lookups are binary searches.
+class DatFileIndex {
+ public:
+  using value_type = std::pair<std::uint32_t, DatFileEntry>;
+
+  // The index of entries met in this order: a later entry of an identifier replaces the earlier.
+  static DatFileIndex from_visit_order(std::span<const DatFileEntry> visited);
+
+  const DatFileEntry* find(std::uint32_t id) const;
+  bool contains(std::uint32_t id) const { return find(id) != nullptr; }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  // Iterates (id, entry) pairs in ascending identifier order.
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+ private:
+  std::vector<value_type> entries_;
+};
+
 class DatDatabase {
  public:
   // Index node layout.
@@ -87,21 +108,12 @@ class DatDatabase {
   DatResult<std::vector<std::uint8_t>> get_file(std::uint32_t id) const;
 
   const DatHeader& header() const { return header_; }
-  // Every record of the index by identifier, in no particular order.
-  using FileMap = std::pmr::unordered_map<std::uint32_t, DatFileEntry>;
-  const FileMap& files() const { return index_->files; }
+  // Every record of the index by identifier.
+  const DatFileIndex& files() const { return files_; }
 
  private:
-  // The map's nodes come from an arena of their own, so that building and dropping an index of
-  // many thousands of entries is not a malloc and a free per entry; held on the heap, the pair
-  // moves with the database as one pointer.
-  struct Index {
-    std::pmr::monotonic_buffer_resource arena;
-    FileMap files{&arena};
-  };
-
   DatDatabase(std::unique_ptr<const PositionalSource> source, DatHeader header)
-      : source_(std::move(source)), header_(header), index_(std::make_unique<Index>()) {}
+      : source_(std::move(source)), header_(header) {}
 
   struct IndexWalk;
   DatResult<void> read_node(std::uint32_t offset, IndexWalk& walk);
@@ -110,7 +122,7 @@ class DatDatabase {
 
   std::unique_ptr<const PositionalSource> source_;
   DatHeader header_;
-  std::unique_ptr<Index> index_;
+  DatFileIndex files_;
 };
 
 // The retail portal archive for the data-dependent checks: QUARNELL_PORTAL_DAT when it holds valid

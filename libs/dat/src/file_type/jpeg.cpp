@@ -1,0 +1,78 @@
+#include "jpeg.hpp"
+
+#include <fmt/format.h>
+#include <turbojpeg.h>
+
+#include <memory>
+
+namespace quarnell::dat::detail {
+
+namespace {
+
+struct HandleCloser {
+  void operator()(void* handle) const { tjDestroy(handle); }
+};
+using DecompressHandle = std::unique_ptr<void, HandleCloser>;
+
+// A failed call, unless TurboJPEG only warned: its warnings describe damage it recovered from.
+bool failed(tjhandle handle, int status) {
+  return status != 0 && tjGetErrorCode(handle) != TJERR_WARNING;
+}
+
+std::string error_text(tjhandle handle) { return tjGetErrorStr2(handle); }
+
+}  // namespace
+
+std::string_view jpeg_pixel_format_name(JpegPixelFormat format) {
+  switch (format) {
+    case JpegPixelFormat::L8: return "L8";
+    case JpegPixelFormat::L16: return "L16";
+    case JpegPixelFormat::RGB24: return "RGB24";
+    case JpegPixelFormat::CMYK32: return "CMYK32";
+  }
+  return "?";
+}
+
+std::expected<JpegImage, std::string> decode_jpeg(std::span<const std::uint8_t> stream,
+                                                  std::uint64_t max_pixels) {
+  DecompressHandle owner(tjInitDecompress());
+  tjhandle handle = owner.get();
+  if (handle == nullptr) return std::unexpected(std::string(tjGetErrorStr2(nullptr)));
+
+  const unsigned long stream_size = stream.size();
+  int width = 0;
+  int height = 0;
+  int subsampling = 0;
+  int colorspace = 0;
+  if (failed(handle, tjDecompressHeader3(handle, stream.data(), stream_size, &width, &height,
+                                         &subsampling, &colorspace))) {
+    return std::unexpected(error_text(handle));
+  }
+  if (width <= 0 || height <= 0) return std::unexpected(std::string("JPEG image has no pixels"));
+  const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+  if (pixels > max_pixels) {
+    return std::unexpected(fmt::format("JPEG image of {}x{} pixels exceeds the limit of {} pixels",
+                                       width, height, max_pixels));
+  }
+
+  JpegImage image;
+  image.width = static_cast<std::uint32_t>(width);
+  image.height = static_cast<std::uint32_t>(height);
+  TJPF pixel_format = TJPF_RGB;
+  image.format = JpegPixelFormat::RGB24;
+  if (colorspace == TJCS_GRAY) {
+    pixel_format = TJPF_GRAY;
+    image.format = JpegPixelFormat::L8;
+  } else if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+    pixel_format = TJPF_CMYK;
+    image.format = JpegPixelFormat::CMYK32;
+  }
+  image.samples.resize(pixels * static_cast<std::uint64_t>(tjPixelSize[pixel_format]));
+  if (failed(handle, tjDecompress2(handle, stream.data(), stream_size, image.samples.data(), width,
+                                   0, height, pixel_format, 0))) {
+    return std::unexpected(error_text(handle));
+  }
+  return image;
+}
+
+}  // namespace quarnell::dat::detail
