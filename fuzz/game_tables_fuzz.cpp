@@ -3,11 +3,11 @@
 // back at the record's start after a failure, and the spell operations must stay in their ranges.
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 
-#include "fuzz_checks.hpp"
 #include "quarnell/dat/file_type/packed_obj_desc.hpp"
 #include "quarnell/dat/file_type/skill_table.hpp"
 #include "quarnell/dat/file_type/spell_components_table.hpp"
@@ -17,10 +17,21 @@
 #include "quarnell/dat/weenie.hpp"
 
 using namespace quarnell::dat;
-using quarnell::fuzz::check;
-using quarnell::fuzz::read_declared;
 
 namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Decodes with a declared table reader and checks the rewind on failure.
+template <class Table>
+RecordResult<Table> read_declared(std::span<const std::uint8_t> record) {
+  Reader r(record);
+  auto table = Table::read(r);
+  check(table.has_value() || r.pos() == 0);
+  return table;
+}
 
 void fuzz_spell_table(std::span<const std::uint8_t> record) {
   auto table = read_declared<SpellTable>(record);
