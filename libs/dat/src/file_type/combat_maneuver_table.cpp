@@ -24,11 +24,9 @@ RecordResult<CombatManeuverTable> CombatManeuverTable::read(Reader& r) {
   Fields f(r, "CombatManeuverTable");
   CombatManeuverTable v;
   v.id = QN_TRY(f("id", [&] { return r.u32(); }));
-  v.combat_maneuvers =
-      QN_TRY(f("combat_maneuvers", [&]() -> RecordResult<std::vector<CombatManeuver>> {
-        const std::uint32_t count = QN_TRY(r.u32());
-        return read_counted(r, count, CombatManeuver::read, kManeuverSize);
-      }));
+  v.combat_maneuvers = QN_TRY(f("combat_maneuvers", [&] {
+    return read_u32_counted(r, CombatManeuver::read, kManeuverSize);
+  }));
   return v;
 }
 

@@ -27,8 +27,7 @@ RecordResult<TableKinematics> read_table(Reader& r) {
   TableKinematics v;
   v.table_id = QN_TRY(r.u32());
   v.default_style = QN_TRY(r.u32());
-  const std::uint32_t cycle_count = QN_TRY(r.u32());
-  v.cycles = QN_TRY(read_counted_map(r, cycle_count, read_u32, read_cycle, kCycleMinSize));
+  v.cycles = QN_TRY(read_u32_counted_map(r, read_u32, read_cycle, kCycleMinSize));
   return v;
 }
 
@@ -44,9 +43,7 @@ RecordResult<MotionKinematics> MotionKinematics::read(Reader& r) {
   MotionKinematics v;
   v.magic = QN_TRY(r.u32());
   v.version = QN_TRY(r.u32());
-  const std::uint32_t setup_count = QN_TRY(r.u32());
-  v.setup_defaults =
-      QN_TRY(read_counted_map(r, setup_count, read_u32, read_u32, kSetupDefaultSize));
+  v.setup_defaults = QN_TRY(read_u32_counted_map(r, read_u32, read_u32, kSetupDefaultSize));
   const std::uint32_t table_count = QN_TRY(r.u32());
   v.tables.reserve(bounded_capacity(table_count, r, kTableMinSize));
   for (std::uint32_t i = 0; i < table_count; ++i) {

@@ -75,8 +75,7 @@ RecordResult<MotionData> MotionData::read(Reader& r) {
 }
 
 RecordResult<MotionDataMap> parse_motion_data_map(Reader& r) {
-  const std::uint32_t count = QN_TRY(r.u32());
-  return read_counted_map(r, count, read_u32, MotionData::read, kMotionEntryMinSize);
+  return read_u32_counted_map(r, read_u32, MotionData::read, kMotionEntryMinSize);
 }
 
 // ------------------------------------------------------------------------------------ MotionTable
@@ -85,14 +84,10 @@ RecordResult<MotionTable> MotionTable::read(Reader& r) {
   MotionTable v;
   v.id = QN_TRY(r.u32());
   v.default_style = QN_TRY(r.u32());
-  const std::uint32_t style_count = QN_TRY(r.u32());
-  v.style_defaults =
-      QN_TRY(read_counted_map(r, style_count, read_u32, read_u32, kStyleDefaultSize));
+  v.style_defaults = QN_TRY(read_u32_counted_map(r, read_u32, read_u32, kStyleDefaultSize));
   v.cycles = QN_TRY(parse_motion_data_map(r));
   v.modifiers = QN_TRY(parse_motion_data_map(r));
-  const std::uint32_t link_count = QN_TRY(r.u32());
-  v.links =
-      QN_TRY(read_counted_map(r, link_count, read_u32, parse_motion_data_map, kLinkGroupMinSize));
+  v.links = QN_TRY(read_u32_counted_map(r, read_u32, parse_motion_data_map, kLinkGroupMinSize));
   return v;
 }
 

@@ -38,8 +38,7 @@ RecordResult<SoundEntry> read_entry(Reader& r) {
 
 RecordResult<SoundData> read_sound(Reader& r) {
   SoundData v;
-  const std::uint32_t entry_count = QN_TRY(r.u32());
-  v.entries = QN_TRY(read_counted(r, entry_count, read_entry, kSoundEntrySize));
+  v.entries = QN_TRY(read_u32_counted(r, read_entry, kSoundEntrySize));
   v.trailing = QN_TRY(r.i32());
   return v;
 }
