@@ -25,11 +25,6 @@ std::vector<std::uint8_t> one_frame_animation() {
   return b.take();
 }
 
-RecordResult<Animation> decode(std::span<const std::uint8_t> bytes) {
-  Reader r(bytes);
-  return Animation::read(r);
-}
-
 TEST(Animation, DecodesTheOneFrameAnimation) {
   const auto bytes = one_frame_animation();
   ASSERT_EQ(bytes.size(), 76u);
@@ -57,7 +52,7 @@ TEST(Animation, OnlyBitZeroOfTheFlagWordAnnouncesPositionFrames) {
     add_frame(b, {1, 0, 0});  // part frames start at 16 without position frames
     add_frame(b, {2, 0, 0});
     b.u32(0);
-    auto anim = decode(b.take());
+    auto anim = Animation::unpack(b.take());
     ASSERT_TRUE(anim) << anim.error().to_string();
     EXPECT_EQ(anim->flags, has_pos_frames ? 1u : 0u);
     EXPECT_EQ(anim->pos_frames.size(), has_pos_frames ? 1u : 0u);
@@ -78,7 +73,7 @@ TEST(Animation, EmptyCountsAndHooksOnlyFrames) {
   b.u32(0x03000003).u32(0).u32(0).u32(2);  // no parts, two frames
   b.u32(1).u32(1).u32(0).u32(0x11);        // one hook: type 1, 4-byte payload
   b.u32(0);                                // no hooks
-  auto hooks_only = decode(b.take());
+  auto hooks_only = Animation::unpack(b.take());
   ASSERT_TRUE(hooks_only) << hooks_only.error().to_string();
   ASSERT_EQ(hooks_only->part_frames.size(), 2u);
   EXPECT_TRUE(hooks_only->part_frames[0].frames.empty());
@@ -95,7 +90,7 @@ TEST(Animation, ShortRecordsAndBadHooksFailWithTheFrameReadersErrors) {
   b.u32(1);                    // 72: one hook
   b.u32(13).u32(0).zeros(40);  // 76: type 13, 40-byte payload
   const auto bytes = b.take();
-  ASSERT_TRUE(decode(bytes));
+  ASSERT_TRUE(Animation::unpack(bytes));
   struct Case {
     std::size_t cut;
     std::vector<std::string> context;
@@ -117,7 +112,7 @@ TEST(Animation, ShortRecordsAndBadHooksFailWithTheFrameReadersErrors) {
 
   auto bad = bytes;
   bad[76] = 27;  // hook type 27
-  auto anim = decode(bad);
+  auto anim = Animation::unpack(bad);
   ASSERT_FALSE(anim);
   EXPECT_EQ(anim.error().kind(), RecordError::Kind::Rejected);
   EXPECT_EQ(anim.error().message(), "Unsupported AnimationHook type: 0x0000001B");
@@ -127,7 +122,7 @@ TEST(Animation, ImplausibleCountsFailWhenTheBytesRunOut) {
   for (const std::uint32_t flags : {0u, 1u}) {
     const auto bytes =
         test::Bytes().u32(0x03000005).u32(flags).u32(0xFFFFFFFF).u32(0xFFFFFFFF).zeros(64).take();
-    auto anim = decode(bytes);
+    auto anim = Animation::unpack(bytes);
     ASSERT_FALSE(anim);
     EXPECT_EQ(anim.error().root().to_string(), "failed to fill whole buffer");
   }

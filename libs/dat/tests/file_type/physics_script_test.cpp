@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "quarnell/dat/archive/dat_database.hpp"
 #include "support/bytes.hpp"
 #include "support/data_locator.hpp"
@@ -26,26 +28,29 @@ std::vector<std::uint8_t> three_emitter_script(double second_start = 0.0) {
   return b.take();
 }
 
-std::uint32_t emitter_of(const PhysicsScriptData& entry) {
-  Reader r(entry.hook.payload);
-  return *r.u32();
-}
-
-TEST(PhysicsScript, DecodesEntriesInStoredOrder) {
-  const auto bytes = three_emitter_script(2.5);  // start times 0, 2.5, 0: not ascending
+// The three emitter entries 0x32000455, 0x32000456 and 0x32000457 in this order, each a type 13
+// hook with a 40-byte payload, with the given start times.
+void expect_three_emitters(std::span<const std::uint8_t> bytes,
+                           const std::array<double, 3>& start_times) {
   ASSERT_EQ(bytes.size(), 176u);
-  auto script = PhysicsScript::unpack(bytes);
+  const auto script = PhysicsScript::unpack(bytes);
   ASSERT_TRUE(script) << script.error().to_string();
   EXPECT_EQ(script->id, 0x330007DBu);
   ASSERT_EQ(script->script_data.size(), 3u);
   const std::uint32_t emitters[] = {0x32000455, 0x32000456, 0x32000457};
   for (std::size_t i = 0; i < 3; ++i) {
     const PhysicsScriptData& entry = script->script_data[i];
-    EXPECT_EQ(entry.start_time, i == 1 ? 2.5 : 0.0);
+    EXPECT_EQ(entry.start_time, start_times[i]);
     EXPECT_EQ(entry.hook.hook_type, 13u);
-    EXPECT_EQ(entry.hook.payload.size(), 40u);
-    EXPECT_EQ(emitter_of(entry), emitters[i]);
+    ASSERT_EQ(entry.hook.payload.size(), 40u);
+    Reader payload(entry.hook.payload);
+    EXPECT_EQ(*payload.u32(), emitters[i]);
   }
+}
+
+TEST(PhysicsScript, DecodesEntriesInStoredOrder) {
+  // Start times 0, 2.5, 0: not ascending, kept as stored.
+  expect_three_emitters(three_emitter_script(2.5), {0.0, 2.5, 0.0});
 }
 
 TEST(PhysicsScript, EmptyScriptIsEightBytesAndHooksKeepTheirPadding) {
@@ -94,19 +99,7 @@ TEST(PortalData, ThreeEmitterScriptDecodes) {
   ASSERT_TRUE(db) << db.error().to_string();
   const auto bytes = db->get_file(0x330007DB);
   ASSERT_TRUE(bytes) << bytes.error().to_string();
-  EXPECT_EQ(bytes->size(), 176u);
-  const auto script = PhysicsScript::unpack(*bytes);
-  ASSERT_TRUE(script) << script.error().to_string();
-  EXPECT_EQ(script->id, 0x330007DBu);
-  ASSERT_EQ(script->script_data.size(), 3u);
-  const std::uint32_t emitters[] = {0x32000455, 0x32000456, 0x32000457};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const PhysicsScriptData& entry = script->script_data[i];
-    EXPECT_EQ(entry.start_time, 0.0);
-    EXPECT_EQ(entry.hook.hook_type, 13u);
-    ASSERT_EQ(entry.hook.payload.size(), 40u);
-    EXPECT_EQ(emitter_of(entry), emitters[i]);
-  }
+  expect_three_emitters(*bytes, {0.0, 0.0, 0.0});
 }
 
 }  // namespace
