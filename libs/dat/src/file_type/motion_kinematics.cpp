@@ -16,8 +16,6 @@ constexpr std::uint64_t kCycleMinSize = 5;   // key, flag byte
 
 constexpr std::uint32_t kCycleMotionMask = 0x000FFFFF;
 
-RecordResult<std::uint32_t> read_u32(Reader& r) { return r.u32(); }
-
 RecordResult<MotionCommandKinematics> read_cycle(Reader& r) {
   const std::uint8_t flags = QN_TRY(r.u8());
   return MotionCommandKinematics::read(r, flags);

@@ -15,8 +15,6 @@ constexpr std::uint64_t kLinkGroupMinSize = 4 + 4;    // key, empty map's count
 // The motion codes of the movement profile, in the order of its slots.
 constexpr std::uint32_t kProfileCodes[] = {0x05, 0x07, 0x0E, 0x0D};
 
-RecordResult<std::uint32_t> read_u32(Reader& r) { return r.u32(); }
-
 std::string optional_text(const std::optional<Vector3>& v) {
   return v ? "Some(" + common::debug_string(*v) + ")" : "None";
 }

@@ -14,8 +14,6 @@ constexpr std::uint64_t kHashSize = 16;
 constexpr std::uint64_t kSoundMinSize = 12;  // key, entry count, trailing word
 constexpr std::uint64_t kSoundEntrySize = 16;
 
-RecordResult<std::uint32_t> read_u32(Reader& r) { return r.u32(); }
-
 // A signed count of zero or less means no elements.
 std::uint64_t element_count(std::int32_t stored) {
   return static_cast<std::uint64_t>(std::max<std::int32_t>(stored, 0));

@@ -36,6 +36,10 @@ using read_value_t = typename std::invoke_result_t<ReadElement&, Reader&>::value
 template <class T>
 inline constexpr std::uint64_t min_stored_size = std::is_arithmetic_v<T> ? sizeof(T) : 1;
 
+// Element readers of the plain numbers, for the list and map helpers below.
+inline RecordResult<std::uint16_t> read_u16(Reader& reader) { return reader.u16(); }
+inline RecordResult<std::uint32_t> read_u32(Reader& reader) { return reader.u32(); }
+
 // Reads `count` elements in order; the first failure is returned unchanged and the partial list is
 // dropped.
 template <class ReadElement>
