@@ -1,9 +1,8 @@
 #include "quarnell/dat/graphics.hpp"
 
-#include <fmt/format.h>
-
 #include "quarnell/dat/codec.hpp"
 #include "quarnell/dat/fields.hpp"
+#include "stored_count.hpp"
 
 namespace quarnell::dat {
 
@@ -13,17 +12,6 @@ namespace {
 constexpr std::uint64_t kVec2DuvSize = 8;
 constexpr std::uint64_t kSWVertexMinSize = 2 + 12 + 12;
 constexpr std::uint64_t kVertexEntryMinSize = 2 + kSWVertexMinSize;
-
-// Writers refuse a list whose length disagrees with the count stored beside it: the bytes would
-// decode to a different value and everything after them would be misread.
-RecordResult<void> check_stored_count(const Writer& writer, std::string_view type,
-                                      std::string_view list, std::uint64_t stored,
-                                      std::uint64_t held) {
-  if (stored == held) return {};
-  return std::unexpected(RecordError::rejected(
-      writer.pos(),
-      fmt::format("{} stores a count of {} but holds {} {}", type, stored, held, list)));
-}
 
 }  // namespace
 
