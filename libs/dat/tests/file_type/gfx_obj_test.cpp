@@ -75,7 +75,7 @@ const ByteList kFull = Bytes()
                            .raw(kPhysicsLeaf)
                            .f32(1.0f)
                            .f32(2.0f)
-                           .f32(3.0f)  // sort_center
+                           .f32(3.0f)  // sort_center (1, 2, 3)
                            .hex("01")  // drawing polygon count
                            .u16(1)
                            .raw(triangle(1, 2, 3))
