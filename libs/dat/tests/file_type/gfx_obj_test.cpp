@@ -171,28 +171,18 @@ TEST(GfxObj, PackingFollowsThePartsHeld) {
 
 TEST(GfxObj, PolygonNumbersAreWrittenAscendingAndRepeatsKeepTheLater) {
   // Numbers 0x8000, 7 and 7 again: the map holds two, written 7 then 0x8000.
-  const ByteList stored = Bytes()
-                              .hex("01 00 00 01  01 00 00 00  00  00 00 00 00  00 00 00 00")
-                              .hex("03")
-                              .u16(0x8000)
-                              .raw(triangle(0, 0, 0))
-                              .u16(7)
-                              .raw(triangle(1, 1, 1))
-                              .u16(7)
-                              .raw(triangle(2, 2, 2))
-                              .raw(kPhysicsLeaf)
-                              .zeros(12)
-                              .take();
-  const ByteList expected = Bytes()
-                                .hex("01 00 00 01  01 00 00 00  00  00 00 00 00  00 00 00 00")
-                                .hex("02")
-                                .u16(7)
-                                .raw(triangle(2, 2, 2))
-                                .u16(0x8000)
-                                .raw(triangle(0, 0, 0))
-                                .raw(kPhysicsLeaf)
-                                .zeros(12)
-                                .take();
+  using Entries = std::vector<std::pair<std::uint16_t, ByteList>>;
+  const auto with_physics_polygons = [](const Entries& entries) {
+    Bytes bytes;
+    bytes.hex("01 00 00 01  01 00 00 00  00  00 00 00 00  00 00 00 00");
+    bytes.u8(static_cast<std::uint8_t>(entries.size()));
+    for (const auto& [number, polygon] : entries) bytes.u16(number).raw(polygon);
+    return bytes.raw(kPhysicsLeaf).zeros(12).take();
+  };
+  const ByteList stored = with_physics_polygons(
+      {{0x8000, triangle(0, 0, 0)}, {7, triangle(1, 1, 1)}, {7, triangle(2, 2, 2)}});
+  const ByteList expected =
+      with_physics_polygons({{7, triangle(2, 2, 2)}, {0x8000, triangle(0, 0, 0)}});
   const GfxObj object = unpacked(stored);
   EXPECT_EQ(object.physics_polygons.size(), 2u);
   EXPECT_EQ(object.physics_polygons.at(7).vertex_ids[0], 2);
@@ -218,12 +208,7 @@ TEST(GfxObj, TruncationAtEachField) {
   const std::size_t sort_center_at = physics_tree_at + kPhysicsLeaf.size();
   const std::size_t drawing_at = sort_center_at + 12;
   const std::size_t drawing_tree_at = drawing_at + 1 + 21;
-  struct Case {
-    const char* name;
-    std::size_t cut;
-    std::vector<std::string> context;
-  };
-  const Case cases[] = {
+  const test::CutShort rows[] = {
       {"id", 3, {}},
       {"flags", 4, {}},
       {"surface count", 8, {}},
@@ -240,11 +225,8 @@ TEST(GfxObj, TruncationAtEachField) {
       {"drawing tree", drawing_tree_at + 4, {}},
       {"did_degrade", kFull.size() - 1, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::expect_cut_short(
-        kFull, c.cut, [](Reader& r) { return GfxObj::unpack(r); }, c.context);
-  }
+  test::expect_each_cut_short(
+      kFull, [](Reader& r) { return GfxObj::unpack(r); }, rows);
 }
 
 TEST(GfxObj, PackRefusesAPolygonThatWouldNotReadBack) {

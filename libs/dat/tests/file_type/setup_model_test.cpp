@@ -190,12 +190,7 @@ TEST(SetupModel, HookErrorsInAPlacementPassThroughUnchanged) {
 }
 
 TEST(SetupModel, TruncationAtEachField) {
-  struct Case {
-    const char* name;
-    std::size_t cut;
-    std::vector<std::string> context;
-  };
-  const Case cases[] = {
+  const test::CutShort rows[] = {
       {"id", 0, {}},
       {"part count", 8, {}},
       {"part", 16, {}},
@@ -230,11 +225,8 @@ TEST(SetupModel, TruncationAtEachField) {
       {"first trailing id", kTrailersAt, {}},
       {"last trailing id", kModel.size() - 1, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::expect_cut_short(
-        kModel, c.cut, [](Reader& r) { return SetupModel::unpack(r); }, c.context);
-  }
+  test::expect_each_cut_short(
+      kModel, [](Reader& r) { return SetupModel::unpack(r); }, rows);
 }
 
 TEST(SetupModel, DeclaredPartsRewindToTheirStart) {

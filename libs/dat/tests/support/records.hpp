@@ -65,4 +65,22 @@ void expect_every_cut_fails(std::span<const std::uint8_t> bytes, Read&& read) {
   }
 }
 
+// One row of a truncation table: the record cut after `cut` bytes fails with the unexpected end
+// under `context`.
+struct CutShort {
+  const char* name;
+  std::size_t cut;
+  std::vector<std::string> context;
+};
+
+// Checks every row of a truncation table against `read(reader)` over `bytes`.
+template <class Read>
+void expect_each_cut_short(std::span<const std::uint8_t> bytes, Read&& read,
+                           std::span<const CutShort> rows) {
+  for (const CutShort& row : rows) {
+    SCOPED_TRACE(row.name);
+    expect_cut_short(bytes, row.cut, read, row.context);
+  }
+}
+
 }  // namespace quarnell::dat::test
