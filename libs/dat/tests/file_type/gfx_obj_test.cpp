@@ -83,13 +83,7 @@ const ByteList kFull = Bytes()
                            .u32(0x11000005)  // did_degrade
                            .take();
 
-GfxObj unpacked(const ByteList& bytes) {
-  Reader r(bytes);
-  auto object = GfxObj::unpack(r);
-  EXPECT_TRUE(object.has_value()) << object.error().to_string();
-  EXPECT_EQ(r.pos(), bytes.size());
-  return object.value_or(GfxObj{});
-}
+constexpr auto unpacked = &test::unpacked_whole<GfxObj>;
 
 TEST(GfxObj, DecodesTheMinimalObjectAndPacksItBack) {
   const GfxObj object = unpacked(kMinimal);

@@ -64,13 +64,7 @@ constexpr std::size_t kFloatsAt = kCylindersAt + 4 + 20 + 4 + 16;
 constexpr std::size_t kLightsAt = kFloatsAt + 16 + 32;
 constexpr std::size_t kTrailersAt = kLightsAt + 4 + 2 * 48;
 
-SetupModel unpacked(const ByteList& bytes) {
-  Reader r(bytes);
-  auto model = SetupModel::unpack(r);
-  EXPECT_TRUE(model.has_value()) << model.error().to_string();
-  EXPECT_EQ(r.pos(), bytes.size());
-  return model.value_or(SetupModel{});
-}
+constexpr auto unpacked = &test::unpacked_whole<SetupModel>;
 
 TEST(SetupModel, DecodesEveryPartAndPacksItBack) {
   ASSERT_EQ(kModel.size(), kTrailersAt + 20);

@@ -27,6 +27,17 @@ std::vector<std::uint8_t> written(const T& value, Extra&&... extra) {
   return std::move(writer).take();
 }
 
+// Decodes the whole of `bytes` with `T::unpack(reader)`, failing the test unless it succeeds and
+// consumes every byte; a default value stands in for a failed decode.
+template <class T>
+T unpacked_whole(std::span<const std::uint8_t> bytes) {
+  Reader reader(bytes);
+  auto value = T::unpack(reader);
+  EXPECT_TRUE(value.has_value()) << value.error().to_string();
+  EXPECT_EQ(reader.pos(), bytes.size());
+  return value.has_value() ? std::move(*value) : T{};
+}
+
 // Checks that `error` is the unexpected end of the bytes under the given context frames.
 inline void expect_unexpected_end(const RecordError& error,
                                   const std::vector<std::string>& context) {
