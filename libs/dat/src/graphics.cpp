@@ -12,6 +12,7 @@ namespace {
 constexpr std::uint64_t kVec2DuvSize = 8;
 constexpr std::uint64_t kSWVertexMinSize = 2 + 12 + 12;
 constexpr std::uint64_t kVertexEntryMinSize = 2 + kSWVertexMinSize;
+constexpr std::uint64_t kPolygonEntryMinSize = 2 + 10;  // a number and a polygon without vertices
 
 }  // namespace
 
@@ -131,6 +132,21 @@ RecordResult<void> Polygon::write(Writer& w) const {
   if (stores_pos_uvs()) w.bytes(pos_uv_indices);
   if (stores_neg_uvs()) w.bytes(neg_uv_indices);
   return {};
+}
+
+// ------------------------------------------------------------------------------------- PolygonMap
+
+RecordResult<PolygonMap> read_polygon_map(Reader& r, std::uint64_t count) {
+  return read_counted_map(
+      r, count, [](Reader& in) { return in.u16(); }, Polygon::read, kPolygonEntryMinSize);
+}
+
+RecordResult<void> write_polygon_map(Writer& w, const PolygonMap& polygons) {
+  return write_ascending(w, polygons,
+                         [](Writer& out, std::uint16_t number, const Polygon& polygon) {
+                           out.u16(number);
+                           return polygon.write(out);
+                         });
 }
 
 }  // namespace quarnell::dat

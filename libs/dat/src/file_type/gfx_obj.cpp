@@ -10,22 +10,15 @@ namespace quarnell::dat {
 
 namespace {
 
-constexpr std::uint64_t kPolygonEntryMinSize = 2 + 10;  // number, then a polygon without vertices
-
 RecordResult<PolygonMap> read_polygons(Reader& r) {
   const std::uint32_t count = QN_TRY(read_compressed_u32(r));
-  return read_counted_map(
-      r, count, [](Reader& in) { return in.u16(); }, Polygon::read, kPolygonEntryMinSize);
+  return read_polygon_map(r, count);
 }
 
 // A polygon map holds at most 65,536 entries, well within the compressed count's range.
 RecordResult<void> write_polygons(Writer& w, const PolygonMap& polygons) {
   QN_TRY_VOID(write_compressed_u32(w, static_cast<std::uint32_t>(polygons.size())));
-  return write_ascending(w, polygons,
-                         [](Writer& out, std::uint16_t number, const Polygon& polygon) {
-                           out.u16(number);
-                           return polygon.write(out);
-                         });
+  return write_polygon_map(w, polygons);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "quarnell/dat/error.hpp"
@@ -37,9 +36,6 @@ struct GfxObjFlags {
   bool contains(std::uint32_t flag) const { return (bits & flag) == flag; }
   friend bool operator==(const GfxObjFlags&, const GfxObjFlags&) = default;
 };
-
-// Polygons of a mesh by their unsigned 16-bit polygon number.
-using PolygonMap = std::unordered_map<std::uint16_t, Polygon>;
 
 struct GfxObj {
   std::uint32_t id = 0;  // as stored; its kind byte is not tested
