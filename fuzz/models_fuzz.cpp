@@ -1,11 +1,11 @@
 // Geometry objects, setup models, animation frames and hooks, the surface list and the dependency
 // walk on arbitrary bytes. Every reader must fail cleanly or succeed. What decodes must write back:
-// hooks and frames to exactly the bytes consumed; objects and models, whose maps forget stored order
-// and repeats, to bytes that read back and write the same bytes again, before and after pruning.
-#include <algorithm>
+// hooks and frames to exactly the bytes consumed; objects and models, whose maps forget stored
+// order and repeats, to bytes that read back and write the same bytes again, before and after
+// pruning.
 #include <cstdint>
-#include <cstdlib>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "quarnell/dat/archive/resource.hpp"
@@ -13,24 +13,18 @@
 #include "quarnell/dat/file_type/gfx_obj.hpp"
 #include "quarnell/dat/file_type/setup_model.hpp"
 #include "quarnell/dat/walk.hpp"
+#include "support/fuzz_checks.hpp"
 
 using namespace quarnell::dat;
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
+using fuzz::require;
+using fuzz::same_bytes;
 
 template <class T>
 std::vector<std::uint8_t> written(const T& value) {
-  Writer w;
-  require(value.write(w).has_value());
-  return std::move(w).take();
+  return fuzz::written([&](Writer& w) { return value.write(w); });
 }
 
 // Writing a decoded record gives bytes that decode, whole, to a record that writes them again.
@@ -94,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_gfx_obj(bytes);
   check_record<SetupModel>(bytes);
   check_exact<AnimationHook>(bytes);
-  for (const std::uint32_t part_count : {0u, 1u, 3u}) check_exact<AnimationFrame>(bytes, part_count);
+  for (const std::uint32_t part_count : {0u, 1u, 3u})
+    check_exact<AnimationFrame>(bytes, part_count);
   check_walk(bytes);
   return 0;
 }

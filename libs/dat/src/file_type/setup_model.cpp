@@ -129,10 +129,8 @@ RecordResult<SetupModel> SetupModel::unpack(Reader& r) {
   v.first_locations = QN_TRY(read_locations(r));
   v.second_locations = QN_TRY(read_locations(r));
   v.placement_frames = QN_TRY(read_placements(r, v.id, part_count));
-  const std::uint32_t cylinder_count = QN_TRY(r.u32());
-  v.cyl_spheres = QN_TRY(read_counted(r, cylinder_count, CylSphere::read, kCylSphereSize));
-  const std::uint32_t sphere_count = QN_TRY(r.u32());
-  v.spheres = QN_TRY(read_counted(r, sphere_count, read_sphere, kSphereSize));
+  v.cyl_spheres = QN_TRY(read_u32_counted(r, CylSphere::read, kCylSphereSize));
+  v.spheres = QN_TRY(read_u32_counted(r, read_sphere, kSphereSize));
   v.height = QN_TRY(r.f32());
   v.radius = QN_TRY(r.f32());
   v.unknown_float_1 = QN_TRY(r.f32());
