@@ -138,7 +138,7 @@ RecordResult<void> Polygon::write(Writer& w) const {
 
 RecordResult<PolygonMap> read_polygon_map(Reader& r, std::uint64_t count) {
   return read_counted_map(
-      r, count, [](Reader& in) { return in.u16(); }, Polygon::read, kPolygonEntryMinSize);
+      r, count, read_u16, Polygon::read, kPolygonEntryMinSize);
 }
 
 RecordResult<void> write_polygon_map(Writer& w, const PolygonMap& polygons) {

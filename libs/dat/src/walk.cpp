@@ -38,7 +38,7 @@ std::vector<std::uint32_t> references(std::uint32_t file_id, std::span<const std
 std::optional<std::vector<std::uint32_t>> read_gfx_obj_surfaces(
     std::span<const std::uint8_t> record) {
   Reader r(record, kSurfaceCountOffset);  // past the end of a short record, where reads fail
-  auto surfaces = read_smart_vec(r, [](Reader& in) { return in.u32(); });
+  auto surfaces = read_smart_vec(r, read_u32);
   if (!surfaces) return std::nullopt;
   return std::move(*surfaces);
 }

@@ -27,7 +27,7 @@ RecordResult<GfxObj> GfxObj::unpack(Reader& r) {
   GfxObj v;
   v.id = QN_TRY(r.u32());
   v.flags.bits = QN_TRY(r.u32());
-  v.surfaces = QN_TRY(read_smart_vec(r, [](Reader& in) { return in.u32(); }));
+  v.surfaces = QN_TRY(read_smart_vec(r, read_u32));
   v.vertex_array = QN_TRY(CVertexArray::read(r));
   if (v.flags.contains(GfxObjFlags::HAS_PHYSICS)) {
     v.physics_polygons = QN_TRY(read_polygons(r));
