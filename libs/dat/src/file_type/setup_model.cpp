@@ -118,7 +118,6 @@ RecordResult<SetupModel> SetupModel::unpack(Reader& r) {
   v.id = QN_TRY(r.u32());
   v.flags = QN_TRY(r.u32());
   const std::uint32_t part_count = QN_TRY(r.u32());
-  const auto read_u32 = read_u32;
   v.parts = QN_TRY(read_counted(r, part_count, read_u32));
   if ((v.flags & HAS_PARENT_INDEXES) != 0) {
     v.parent_indexes = QN_TRY(read_counted(r, part_count, read_u32));
