@@ -4,6 +4,9 @@
 #include "quarnell/dat/codec.hpp"
 #include "quarnell/dat/file_type/dat_file_type.hpp"
 #include "quarnell/dat/file_type/setup_model.hpp"
+#include "quarnell/dat/file_type/surface.hpp"
+#include "quarnell/dat/file_type/surface_texture.hpp"
+#include "quarnell/dat/file_type/texture.hpp"
 
 namespace quarnell::dat {
 
@@ -15,8 +18,25 @@ constexpr std::uint64_t kSurfaceCountOffset = 8;
 DatFileType kind_of(std::uint32_t file_id) { return static_cast<DatFileType>(file_id >> 24); }
 
 bool is_followed(std::uint32_t file_id) {
-  const DatFileType kind = kind_of(file_id);
-  return kind == DatFileType::Model || kind == DatFileType::Setup;
+  switch (kind_of(file_id)) {
+    case DatFileType::Model:
+    case DatFileType::Setup:
+    case DatFileType::Surface:
+    case DatFileType::SurfaceTexture:
+    case DatFileType::Texture:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Identifiers of 0 name nothing.
+std::vector<std::uint32_t> named(std::initializer_list<std::uint32_t> ids) {
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t id : ids) {
+    if (id != 0) out.push_back(id);
+  }
+  return out;
 }
 
 // The records a fetched record names, by the record's kind; none when it does not decode.
@@ -27,6 +47,20 @@ std::vector<std::uint32_t> references(std::uint32_t file_id, std::span<const std
     case DatFileType::Setup: {
       auto model = SetupModel::unpack(record);
       return model ? std::move(model->parts) : std::vector<std::uint32_t>{};
+    }
+    case DatFileType::Surface: {
+      auto surface = Surface::unpack(record);
+      if (!surface || !surface->texture_refs) return {};
+      return named({surface->texture_refs->orig_texture_id, surface->texture_refs->orig_palette_id});
+    }
+    case DatFileType::SurfaceTexture: {
+      auto surface_texture = SurfaceTexture::unpack(record);
+      return surface_texture ? std::move(surface_texture->textures) : std::vector<std::uint32_t>{};
+    }
+    case DatFileType::Texture: {
+      auto texture = Texture::unpack(record);
+      if (!texture || !texture->default_palette_id) return {};
+      return named({*texture->default_palette_id});
     }
     default:
       return {};

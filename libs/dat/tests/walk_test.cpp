@@ -103,10 +103,40 @@ TEST(ModelDependencies, FollowsPartsToTheirSurfacesFetchingEachRecordOnce) {
   const auto found = collect_model_dependencies(0x02000001, archive.fetch());
   EXPECT_EQ(found, portal({0x02000001, 0x01000010, 0x01000011, 0x01000099, 0x08000001, 0x08000002,
                            0x08000003}));
-  // Models and setups are fetched once each; surfaces are not fetched at all.
+  // Every record is fetched once, the missing ones included.
   EXPECT_EQ(archive.fetched,
-            (std::map<std::uint32_t, int>{
-                {0x02000001, 1}, {0x01000010, 1}, {0x01000011, 1}, {0x01000099, 1}}));
+            (std::map<std::uint32_t, int>{{0x02000001, 1},
+                                          {0x01000010, 1},
+                                          {0x01000011, 1},
+                                          {0x01000099, 1},
+                                          {0x08000001, 1},
+                                          {0x08000002, 1},
+                                          {0x08000003, 1}}));
+}
+
+TEST(ModelDependencies, FollowsSurfacesDownToTexturesAndPalettes) {
+  FakeArchive archive;
+  archive.records[0x01000010] = gfx_obj_head({0x08000001, 0x08000002});
+  // A textured surface: surface type 0x2, surface texture, palette, then three floats.
+  archive.records[0x08000001] =
+      test::Bytes().u32(0x2).u32(0x05000001).u32(0x04000001).zeros(12).take();
+  // A surface of plain colour names nothing.
+  archive.records[0x08000002] = test::Bytes().u32(0x1).u32(0xFF00FF00).zeros(12).take();
+  // A surface texture of two textures: id, two unknowns, count, identifiers.
+  archive.records[0x05000001] =
+      test::Bytes().u32(0x05000001).u32(0).u8(0).i32(2).u32(0x06000001).u32(0x06000002).take();
+  // A P8 texture of one pixel names its palette; a texture of another format names none.
+  archive.records[0x06000001] =
+      test::Bytes().u32(0x06000001).u32(0).i32(1).i32(1).u32(41).i32(1).u8(0).u32(0x04000002).take();
+  archive.records[0x06000002] =
+      test::Bytes().u32(0x06000002).u32(0).i32(1).i32(1).u32(21).i32(4).zeros(4).take();
+
+  const auto found = collect_model_dependencies(0x01000010, archive.fetch());
+  EXPECT_EQ(found, portal({0x01000010, 0x08000001, 0x08000002, 0x05000001, 0x04000001, 0x06000001,
+                           0x06000002, 0x04000002}));
+  // Palettes name nothing further and are not fetched.
+  EXPECT_FALSE(archive.fetched.contains(0x04000001));
+  EXPECT_FALSE(archive.fetched.contains(0x04000002));
 }
 
 TEST(ModelDependencies, RecordsThatDoNotDecodeAddNothing) {

@@ -34,7 +34,9 @@ using RecordFetch = std::function<DatResult<std::vector<std::uint8_t>>(std::uint
 
 // The records a model needs, all in the portal namespace, starting with `root` itself. Records
 // are followed by kind: a setup model (0x02) leads to its parts, a geometry object (0x01) to its
-// surfaces; records of other kinds are added but not fetched, except the root, which always is.
+// surfaces, a surface (0x08) to its surface texture and palette, a surface texture (0x05) to its
+// textures, a texture (0x06) to its default palette; records of other kinds are added but not
+// fetched, except the root, which always is.
 // A record that fails to fetch or decode adds nothing further, and the error is dropped. Each
 // record is fetched at most once, so the walk ends on any input, cycles included.
 std::set<ModelDependency> collect_model_dependencies(std::uint32_t root, const RecordFetch& fetch);
