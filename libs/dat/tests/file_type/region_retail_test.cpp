@@ -1,4 +1,5 @@
 // Checks on the retail region 0x13000000 of the portal archive; without an archive they skip.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ TEST(RegionRetail, DecodesWithEveryPartAndNothingButZerosLeft) {
   EXPECT_EQ(region.region_number, 1u);
   for (std::uint32_t bit : {Region::HasSkyInfo, Region::HasSoundInfo, Region::HasSceneInfo,
                             Region::HasRegionMisc}) {
-    EXPECT_NE(region.parts_mask & bit, 0u) << bit;
+    EXPECT_NE(region.parts_mask & bit, 0u) << fmt::format("bit 0x{:X}", bit);
   }
   EXPECT_TRUE(region.sky_info && region.sound_info && region.scene_info);
   ASSERT_TRUE(region.region_misc);
@@ -72,7 +73,7 @@ TEST(RegionRetail, FirstDayGroupSkyObjectsNameModels) {
     if (model == 0) continue;
     ++with_model;
     if ((model >> 24) == 0x02) ++setup_models;
-    EXPECT_TRUE((model >> 24) == 0x01 || (model >> 24) == 0x02) << std::hex << model;
+    EXPECT_TRUE((model >> 24) == 0x01 || (model >> 24) == 0x02) << fmt::format("{:08X}", model);
   }
   EXPECT_GE(with_model, 7u);
   EXPECT_GE(setup_models, 1u);
