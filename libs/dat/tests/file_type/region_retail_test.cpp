@@ -35,13 +35,14 @@ TEST(RegionRetail, DecodesWithEveryPartAndNothingButZerosLeft) {
   const Region& region = decoded->region;
   EXPECT_EQ(region.id, kRetailRegion);
   EXPECT_EQ(region.region_number, 1u);
-  for (std::uint32_t bit : {Region::HasSkyInfo, Region::HasSoundInfo, Region::HasSceneInfo,
-                            Region::HasRegionMisc}) {
+  for (std::uint32_t bit :
+       {Region::HasSkyInfo, Region::HasSoundInfo, Region::HasSceneInfo, Region::HasRegionMisc}) {
     EXPECT_NE(region.parts_mask & bit, 0u) << fmt::format("bit 0x{:X}", bit);
   }
   EXPECT_TRUE(region.sky_info && region.sound_info && region.scene_info);
   ASSERT_TRUE(region.region_misc);
-  EXPECT_EQ(*region.region_misc, (RegionMisc{1, 0x0600127D, 0x06000261, 4, 0x01000FDE, 0x01001612}));
+  EXPECT_EQ(*region.region_misc,
+            (RegionMisc{1, 0x0600127D, 0x06000261, 4, 0x01000FDE, 0x01001612}));
   // The layout accounts for the whole record, terrain description included.
   EXPECT_LE(decoded->rest.size(), 16u);
   EXPECT_TRUE(std::ranges::all_of(decoded->rest, [](std::uint8_t b) { return b == 0; }));

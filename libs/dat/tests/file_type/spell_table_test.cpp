@@ -319,7 +319,9 @@ TEST(SpellTableRetail, HoldsOverAThousandSpellsWithKnownComponents) {
   std::vector<std::string> out_of_range;
   for (const auto& [id, spell] : table->spells) {
     for (std::uint32_t component : spell.decrypt_components()) {
-      if (component < 1 || component > 198) out_of_range.push_back(fmt::format("{}:{}", id, component));
+      if (component < 1 || component > 198) {
+        out_of_range.push_back(fmt::format("{}:{}", id, component));
+      }
     }
   }
   EXPECT_TRUE(out_of_range.empty()) << "spell:component " << fmt::format("{}", out_of_range);
@@ -330,7 +332,9 @@ TEST(SpellTableRetail, FirstSpellsDecodeToTheirSchoolsComponentsAndLevels) {
   const auto table = test::decode_record(archive, SpellTable::FILE_ID, read_spell_table);
   ASSERT_TRUE(table) << table.error().to_string();
   const auto spell = [&](std::uint32_t id) -> const SpellBase& { return table->spells.at(id); };
-  for (std::uint32_t id : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 157u}) ASSERT_TRUE(table->spells.contains(id)) << id;
+  for (std::uint32_t id : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 157u}) {
+    ASSERT_TRUE(table->spells.contains(id)) << id;
+  }
 
   EXPECT_EQ(spell(1).icon_id, 0x0600138Cu);
   EXPECT_EQ(spell(1).base_mana, 10u);

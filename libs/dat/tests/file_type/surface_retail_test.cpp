@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,9 +53,29 @@ std::optional<std::string_view> write_ppm(const std::string& path, const Texture
   if (!file) return "create ppm";
   std::string out = fmt::format("P6\n{} {}\n255\n", texture.width, texture.height);
   const std::uint64_t pixels = std::min<std::uint64_t>(stated_pixels(texture), rgba.size() / 4);
-  for (std::uint64_t i = 0; i < pixels; ++i) out.append(rgba.begin() + 4 * i, rgba.begin() + 4 * i + 3);
+  for (std::uint64_t i = 0; i < pixels; ++i)
+    out.append(rgba.begin() + 4 * i, rgba.begin() + 4 * i + 3);
   if (std::fwrite(out.data(), 1, out.size(), file.get()) != out.size()) return "write ppm";
   return std::nullopt;
+}
+
+// One step down the chain: record `id` decoded, or nothing after printing "{label} not found: ..."
+// or "{label} unpack err: ..." with the failure's debug form.
+template <class Decode>
+auto fetch_step(const DatDatabase& archive, std::uint32_t id, Decode decode, std::string_view label)
+    -> std::optional<
+        typename std::invoke_result_t<Decode&, std::span<const std::uint8_t>>::value_type> {
+  const auto bytes = archive.get_file(id);
+  if (!bytes) {
+    fmt::print(stderr, "{} not found: {}\n", label, bytes.error().debug_string());
+    return std::nullopt;
+  }
+  auto value = decode(std::span<const std::uint8_t>(*bytes));
+  if (!value) {
+    fmt::print(stderr, "{} unpack err: {}\n", label, value.error().debug_string());
+    return std::nullopt;
+  }
+  return std::move(*value);
 }
 
 // Follows one surface down to its pixels, printing each step. Returns false only when the image
@@ -85,38 +106,25 @@ bool probe_surface(const DatDatabase& archive, std::uint32_t surface_id) {
     return true;
   }
   const TextureRefs refs = *surface->texture_refs;
-  fmt::print(stderr,
-             "  TEXTURED: orig_texture_id=0x{:08X} (SurfaceTexture 0x05) orig_palette_id=0x{:08X}\n",
-             refs.orig_texture_id, refs.orig_palette_id);
-  const auto st_bytes = archive.get_file(refs.orig_texture_id);
-  if (!st_bytes) {
-    fmt::print(stderr, "  SurfaceTexture not found: {}\n", st_bytes.error().debug_string());
-    return true;
-  }
-  const auto st = SurfaceTexture::unpack(*st_bytes);
-  if (!st) {
-    fmt::print(stderr, "  SurfaceTexture unpack err: {}\n", st.error().debug_string());
-    return true;
-  }
-  fmt::print(stderr, "    SurfaceTexture 0x{:08X}: unknown_int={} unknown_byte={} mips={}\n", st->id,
-             st->unknown_int, st->unknown_byte, hex_ids(st->textures));
+  fmt::print(
+      stderr,
+      "  TEXTURED: orig_texture_id=0x{:08X} (SurfaceTexture 0x05) orig_palette_id=0x{:08X}\n",
+      refs.orig_texture_id, refs.orig_palette_id);
+  const auto st =
+      fetch_step(archive, refs.orig_texture_id, &SurfaceTexture::unpack, "  SurfaceTexture");
+  if (!st) return true;
+  fmt::print(stderr, "    SurfaceTexture 0x{:08X}: unknown_int={} unknown_byte={} mips={}\n",
+             st->id, st->unknown_int, st->unknown_byte, hex_ids(st->textures));
   if (st->textures.empty()) {
     fmt::print(stderr, "    no mips!\n");
     return true;
   }
 
   // The last listed texture is the one drawn.
-  const auto texture_bytes = archive.get_file(st->textures.back());
-  if (!texture_bytes) {
-    fmt::print(stderr, "    Texture not found: {}\n", texture_bytes.error().debug_string());
-    return true;
-  }
-  const auto texture = Texture::unpack(*texture_bytes);
-  if (!texture) {
-    fmt::print(stderr, "    Texture unpack err: {}\n", texture.error().debug_string());
-    return true;
-  }
-  fmt::print(stderr, "    Texture 0x{:08X}: {}x{} format={} (raw={}) length={} default_palette_id={}\n",
+  const auto texture = fetch_step(archive, st->textures.back(), &Texture::unpack, "    Texture");
+  if (!texture) return true;
+  fmt::print(stderr,
+             "    Texture 0x{:08X}: {}x{} format={} (raw={}) length={} default_palette_id={}\n",
              texture->id, texture->width, texture->height, texture->pixel_format(),
              texture->format_raw, texture->length, optional_debug(texture->default_palette_id));
 
@@ -127,7 +135,8 @@ bool probe_surface(const DatDatabase& archive, std::uint32_t surface_id) {
   const auto fetch_palette = [&](std::uint32_t asked) -> TextureResult<Palette> {
     const std::uint32_t id = palettised && refs.orig_palette_id != 0 ? refs.orig_palette_id : asked;
     auto palette = test::decode_record(archive, id, &Palette::unpack);
-    if (!palette) return std::unexpected(TextureDecodeError::palette_fetch(palette.error().debug_string()));
+    if (!palette)
+      return std::unexpected(TextureDecodeError::palette_fetch(palette.error().debug_string()));
     return std::move(*palette);
   };
   const auto rgba = texture->to_rgba8(fetch_palette);
@@ -147,8 +156,8 @@ bool probe_surface(const DatDatabase& archive, std::uint32_t surface_id) {
   for (std::size_t i = 0; i < rgba->size(); ++i) sums[i % 4] += (*rgba)[i];
   // An image without pixels averages to 0.
   const std::uint64_t pixels = std::max<std::uint64_t>(stated_pixels(*texture), 1);
-  fmt::print(stderr, "    avg RGBA: ({:>3}, {:>3}, {:>3}, {:>3})\n", sums[0] / pixels, sums[1] / pixels,
-             sums[2] / pixels, sums[3] / pixels);
+  fmt::print(stderr, "    avg RGBA: ({:>3}, {:>3}, {:>3}, {:>3})\n", sums[0] / pixels,
+             sums[1] / pixels, sums[2] / pixels, sums[3] / pixels);
   return true;
 }
 
@@ -172,8 +181,8 @@ std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> surface_textur
 }
 
 // (width, height) of each listed texture that fetches and decodes.
-std::vector<std::pair<std::int32_t, std::int32_t>> texture_sizes(const DatDatabase& archive,
-                                                                 std::span<const std::uint32_t> ids) {
+std::vector<std::pair<std::int32_t, std::int32_t>> texture_sizes(
+    const DatDatabase& archive, std::span<const std::uint32_t> ids) {
   std::vector<std::pair<std::int32_t, std::int32_t>> sizes;
   for (std::uint32_t id : ids) {
     const auto texture = test::decode_record(archive, id, &Texture::unpack);
@@ -203,8 +212,10 @@ TEST(SurfaceTextureRetail, CensusOfTextureLists) {
   // A listed pair decoded a second time: its textures, and the sizes of those that decode.
   const auto decode_again = [&](std::uint32_t id) {
     auto st = test::decode_record(archive, id, &SurfaceTexture::unpack);
-    if (!st) ADD_FAILURE() << fmt::format("{:08X} no longer decodes: {}", id, st.error().to_string());
-    std::vector<std::uint32_t> textures = st ? std::move(st->textures) : std::vector<std::uint32_t>{};
+    if (!st)
+      ADD_FAILURE() << fmt::format("{:08X} no longer decodes: {}", id, st.error().to_string());
+    std::vector<std::uint32_t> textures =
+        st ? std::move(st->textures) : std::vector<std::uint32_t>{};
     auto dims = texture_sizes(archive, textures);
     return std::make_pair(std::move(textures), std::move(dims));
   };
@@ -229,7 +240,8 @@ TEST(SurfaceTextureRetail, CensusOfTextureLists) {
     }
   }
   const std::size_t distinct_ids = pairs.size() - duplicate_ids;
-  fmt::print(stderr, "len==2 FULL: duplicate_ids={} distinct_ids={}\n", duplicate_ids, distinct_ids);
+  fmt::print(stderr, "len==2 FULL: duplicate_ids={} distinct_ids={}\n", duplicate_ids,
+             distinct_ids);
   fmt::print(stderr, "distinct examples: {}\n", hex_ids(distinct));
   for (std::uint32_t id : distinct) {
     const auto [textures, dims] = decode_again(id);

@@ -35,8 +35,8 @@ std::optional<std::filesystem::path> find_cell_dat(std::string_view check);
 // Record `id` of `archive` decoded by `decode`, which takes the record's bytes and returns a
 // RecordResult or a DatResult. A fetch or decode failure is the error.
 template <class Decode>
-auto decode_record(const DatDatabase& archive, std::uint32_t id, Decode&& decode)
-    -> DatResult<typename std::invoke_result_t<Decode&, std::span<const std::uint8_t>>::value_type> {
+auto decode_record(const DatDatabase& archive, std::uint32_t id, Decode&& decode) -> DatResult<
+    typename std::invoke_result_t<Decode&, std::span<const std::uint8_t>>::value_type> {
   const std::vector<std::uint8_t> bytes = QN_TRY(archive.get_file(id));
   return QN_TRY(decode(std::span<const std::uint8_t>(bytes)));
 }
@@ -44,21 +44,21 @@ auto decode_record(const DatDatabase& archive, std::uint32_t id, Decode&& decode
 }  // namespace quarnell::dat::test
 
 // "Suite.Name" of the running GoogleTest check (the including test file brings gtest).
-#define QN_CURRENT_CHECK_NAME()                                                                 \
-  (std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + \
-   "." + ::testing::UnitTest::GetInstance()->current_test_info()->name())
+#define QN_CURRENT_CHECK_NAME()                                                                    \
+  (std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "." + \
+   ::testing::UnitTest::GetInstance()->current_test_info()->name())
 
 // Declares `const std::filesystem::path& var` naming the portal archive, or skips the running
 // check.
-#define QN_REQUIRE_PORTAL_DAT(var)                                                           \
+#define QN_REQUIRE_PORTAL_DAT(var)                                                            \
   const auto var##_located = ::quarnell::dat::test::find_portal_dat(QN_CURRENT_CHECK_NAME()); \
-  if (!var##_located) GTEST_SKIP() << "no retail portal archive";                            \
+  if (!var##_located) GTEST_SKIP() << "no retail portal archive";                             \
   const std::filesystem::path& var = *var##_located
 
 // Declares `const DatDatabase& var`, the portal archive opened, or skips the running check; an
 // archive that is there but does not open fails it.
-#define QN_REQUIRE_PORTAL_ARCHIVE(var)                                         \
-  QN_REQUIRE_PORTAL_DAT(var##_path);                                          \
-  const auto var##_opened = ::quarnell::dat::DatDatabase::open(var##_path);   \
+#define QN_REQUIRE_PORTAL_ARCHIVE(var)                                                      \
+  QN_REQUIRE_PORTAL_DAT(var##_path);                                                        \
+  const auto var##_opened = ::quarnell::dat::DatDatabase::open(var##_path);                 \
   ASSERT_TRUE(var##_opened) << "open portal archive: " << var##_opened.error().to_string(); \
   const ::quarnell::dat::DatDatabase& var = *var##_opened
