@@ -9,25 +9,15 @@
 
 #include "quarnell/dat/graphics.hpp"
 #include "quarnell/dat/physics.hpp"
+#include "support/fuzz_checks.hpp"
 
 using namespace quarnell::dat;
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
-
-template <class WriteValue>
-std::vector<std::uint8_t> written(WriteValue&& write_value) {
-  Writer w;
-  require(write_value(w).has_value());
-  return std::move(w).take();
-}
+using fuzz::require;
+using fuzz::same_bytes;
+using fuzz::written;
 
 // Reads a value at the start of `bytes`; when it decodes, its writer must give the bytes consumed.
 template <class T>

@@ -16,14 +16,13 @@
 #include "quarnell/dat/landblock.hpp"
 #include "quarnell/dat/terrain_merge.hpp"
 #include "quarnell/dat/terrain_subdiv.hpp"
+#include "support/fuzz_checks.hpp"
 
 using namespace quarnell::dat;
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz::require;
 
 void check_shape(const SubdividedLandblock& m, std::uint32_t n) {
   const std::size_t w = 8 * std::size_t{n} + 1;

@@ -32,13 +32,4 @@ RecordResult<std::array<std::uint32_t, N>> read_u32_words(Reader& reader) {
 // Element reader of the lists of plain u32 values.
 inline RecordResult<std::uint32_t> read_u32(Reader& reader) { return reader.u32(); }
 
-// The region's lists: a u32 count, then that many elements.
-template <class ReadElement>
-RecordResult<std::vector<read_value_t<ReadElement>>> read_u32_counted(
-    Reader& reader, ReadElement&& read_element,
-    std::uint64_t min_element_size = min_stored_size<read_value_t<ReadElement>>) {
-  const std::uint32_t count = QN_TRY(reader.u32());
-  return read_counted(reader, count, read_element, min_element_size);
-}
-
 }  // namespace quarnell::dat

@@ -1,7 +1,7 @@
 #include "quarnell/dat/file_type/surface_texture.hpp"
 
 #include "quarnell/dat/fields.hpp"
-#include "signed_count.hpp"
+#include "quarnell/dat/codec.hpp"
 
 namespace quarnell::dat {
 
@@ -12,7 +12,7 @@ RecordResult<SurfaceTexture> SurfaceTexture::read(Reader& r) {
   v.unknown_int = QN_TRY(f("unknown_int", [&] { return r.i32(); }));
   v.unknown_byte = QN_TRY(f("unknown_byte", [&] { return r.u8(); }));
   v.textures = QN_TRY(f("textures", [&] {
-    return detail::read_signed_counted(r, [](Reader& in) { return in.u32(); });
+    return read_i32_counted(r, [](Reader& in) { return in.u32(); });
   }));
   return v;
 }

@@ -9,6 +9,8 @@
 
 namespace quarnell::dat::test {
 
+std::filesystem::path package_dir() { return QUARNELL_DAT_PACKAGE_DIR; }
+
 void print_skip(std::string_view check, std::string_view reason) {
   fmt::print(stderr, "[{}] SKIP: {}\n", check, reason);
 }

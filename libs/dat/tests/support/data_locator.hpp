@@ -21,6 +21,9 @@
 
 namespace quarnell::dat::test {
 
+// The data library's package directory; repository fixtures live in dats/ two directories above.
+std::filesystem::path package_dir();
+
 // Prints "[{check}] SKIP: {reason}" as one line on standard error.
 void print_skip(std::string_view check, std::string_view reason);
 

@@ -51,4 +51,18 @@ void expect_cut_short(std::span<const std::uint8_t> bytes, std::size_t cut, Read
   }
 }
 
+// Reads every proper prefix of `bytes` with `read(reader)` and checks that each fails with the
+// unexpected end, under whatever context the part that ran short gives.
+template <class Read>
+void expect_every_cut_fails(std::span<const std::uint8_t> bytes, Read&& read) {
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    Reader reader(bytes.first(cut));
+    auto result = read(reader);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().root().kind(), RecordError::Kind::Io);
+    EXPECT_EQ(result.error().root().to_string(), "failed to fill whole buffer");
+  }
+}
+
 }  // namespace quarnell::dat::test

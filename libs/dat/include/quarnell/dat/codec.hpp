@@ -96,6 +96,27 @@ RecordResult<std::vector<read_value_t<ReadElement>>> read_smart_vec(Reader& read
   return read_counted(reader, count, read_element);
 }
 
+// A u32 count, then that many elements.
+template <class ReadElement>
+RecordResult<std::vector<read_value_t<ReadElement>>> read_u32_counted(
+    Reader& reader, ReadElement&& read_element,
+    std::uint64_t min_element_size = min_stored_size<read_value_t<ReadElement>>) {
+  const std::uint32_t count = QN_TRY(reader.u32());
+  return read_counted(reader, count, read_element, min_element_size);
+}
+
+// A signed i32 count, then that many elements; a negative count fails with the count assertion at
+// the count's position.
+template <class ReadElement>
+RecordResult<std::vector<read_value_t<ReadElement>>> read_i32_counted(
+    Reader& reader, ReadElement&& read_element,
+    std::uint64_t min_element_size = min_stored_size<read_value_t<ReadElement>>) {
+  const std::uint64_t count_position = reader.pos();
+  const std::int32_t stored = QN_TRY(reader.i32());
+  const std::uint64_t count = QN_TRY(count_from_signed(stored, count_position));
+  return read_counted(reader, count, read_element, min_element_size);
+}
+
 // A compressed count, then that many key and value pairs.
 template <class ReadKey, class ReadValue>
 RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_smart_map(

@@ -1,0 +1,32 @@
+// Always-on checks of the fuzz targets: they hold in every build, NDEBUG included, and end the
+// process so that libFuzzer records the input. Header only, without GoogleTest.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "quarnell/dat/writer.hpp"
+
+namespace quarnell::dat::fuzz {
+
+inline void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+inline bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// The bytes `write_value(writer)` writes on an empty writer; the write must succeed.
+template <class WriteValue>
+std::vector<std::uint8_t> written(WriteValue&& write_value) {
+  Writer w;
+  require(write_value(w).has_value());
+  return std::move(w).take();
+}
+
+}  // namespace quarnell::dat::fuzz
