@@ -20,17 +20,9 @@ using namespace quarnell::dat;
 
 namespace {
 
+using fuzz::read_declared;
 using fuzz::require;
 using fuzz::same_bytes;
-
-// Reads with `read(reader)`; a declared part must leave the reader at its start when it fails.
-template <class Read>
-auto read_declared(std::span<const std::uint8_t> bytes, Read&& read) {
-  Reader r(bytes);
-  auto value = read(r);
-  require(value.has_value() || r.pos() == 0);
-  return value;
-}
 
 // A declared part with a writer: what it decodes must write back as the bytes it consumed.
 template <class T>

@@ -3,7 +3,6 @@
 // back at the record's start after a failure, and the spell operations must stay in their ranges.
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
@@ -15,47 +14,38 @@
 #include "quarnell/dat/file_type/xp_table.hpp"
 #include "quarnell/dat/spell_text.hpp"
 #include "quarnell/dat/weenie.hpp"
+#include "support/fuzz_checks.hpp"
 
 using namespace quarnell::dat;
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-// Decodes with a declared table reader and checks the rewind on failure.
-template <class Table>
-RecordResult<Table> read_declared(std::span<const std::uint8_t> record) {
-  Reader r(record);
-  auto table = Table::read(r);
-  check(table.has_value() || r.pos() == 0);
-  return table;
-}
+using fuzz::read_declared;
+using fuzz::require;
 
 void fuzz_spell_table(std::span<const std::uint8_t> record) {
-  auto table = read_declared<SpellTable>(record);
+  auto table = read_declared(record, SpellTable::read);
   if (!table) return;
   for (const auto& [id, spell] : table->spells) {
-    check(spell.raw_components.size() == 8);
-    check(spell.decrypt_components().size() <= 8);
-    check(spell.rough_level() <= 8);
+    require(spell.raw_components.size() == 8);
+    require(spell.decrypt_components().size() <= 8);
+    require(spell.rough_level() <= 8);
   }
 }
 
 void fuzz_xp_table(std::span<const std::uint8_t> record) {
-  auto table = read_declared<XpTable>(record);
+  auto table = read_declared(record, XpTable::read);
   if (!table) return;
-  check(table->character_level_xp_list.size() == table->character_level_skill_credit_list.size());
-  check(level_for_xp(table->attribute_xp_list, 1000) <= table->attribute_xp_list.size());
+  require(table->character_level_xp_list.size() == table->character_level_skill_credit_list.size());
+  require(level_for_xp(table->attribute_xp_list, 1000) <= table->attribute_xp_list.size());
 }
 
 void fuzz_obj_desc(std::span<const std::uint8_t> record) {
   // Descriptions follow one another in their enclosing record, each starting where the last ended.
   Reader r(record);
   while (auto desc = ObjDesc::read(r)) {
-    check(r.pos() % 4 == 0);
-    check(desc->palette_id.has_value() == !desc->subpalettes.empty());
+    require(r.pos() % 4 == 0);
+    require(desc->palette_id.has_value() == !desc->subpalettes.empty());
     if (r.at_end()) break;
   }
 }
@@ -67,12 +57,12 @@ void fuzz_scrambled_texts(std::span<const std::uint8_t> record) {
     description = std::move(name);
     name = std::move(*text);
   }
-  check(spellbase_string_hash(name) < (1u << 28));
+  require(spellbase_string_hash(name) < (1u << 28));
   std::array<std::uint32_t, 8> words{};
   for (std::size_t i = 0; i < words.size() && i * 4 + 4 <= record.size(); ++i) {
     std::memcpy(&words[i], record.data() + i * 4, 4);
   }
-  check(decrypt_spell_components(name, description, words).size() <= 8);
+  require(decrypt_spell_components(name, description, words).size() <= 8);
 }
 
 }  // namespace
@@ -85,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz_spell_table(record);
       break;
     case 1:
-      (void)read_declared<SpellComponentsTable>(record);
+      (void)read_declared(record, SpellComponentsTable::read);
       break;
     case 2:
-      (void)read_declared<SkillTable>(record);
+      (void)read_declared(record, SkillTable::read);
       break;
     case 3:
       fuzz_xp_table(record);

@@ -13,7 +13,7 @@ RecordResult<std::string> read_pstring_byte_compressed(Reader& reader) {
 
 RecordResult<std::unordered_map<std::uint32_t, std::string>> read_client_text_map(Reader& reader) {
   return read_smart_map(
-      reader, [](Reader& in) { return in.u32(); }, read_pstring_byte_compressed);
+      reader, read_u32, read_pstring_byte_compressed);
 }
 
 }  // namespace quarnell::dat

@@ -93,7 +93,7 @@ RecordResult<CVertexArray> CVertexArray::read(Reader& r) {
   // Other types store nothing after the count, whatever it says.
   if (v.vertex_type != kVerticesStored) return v;
   v.vertices = QN_TRY(read_counted_map(
-      r, count, [](Reader& in) { return in.u16(); }, SWVertex::read, kVertexEntryMinSize));
+      r, count, read_u16, SWVertex::read, kVertexEntryMinSize));
   return v;
 }
 

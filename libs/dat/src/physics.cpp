@@ -53,7 +53,7 @@ auto child_slots(Node& node) {
 // ------------------------------------------------------------------------------------ reading
 
 RecordResult<std::vector<std::uint16_t>> read_polygon_ids(Reader& r, std::uint32_t count) {
-  return read_counted(r, count, [](Reader& in) { return in.u16(); });
+  return read_counted(r, count, read_u16);
 }
 
 RecordResult<BspLeaf> read_leaf_body(Reader& r, BspTreeType kind) {

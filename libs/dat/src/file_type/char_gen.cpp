@@ -20,7 +20,6 @@ constexpr std::uint64_t kGenderEntryMinSize = 4 + 1 + 9 * 4 + 4 + 11;
 // Key, name, five words, four counts, the skipped byte and the gender count.
 constexpr std::uint64_t kHeritageEntryMinSize = 4 + 1 + 5 * 4 + 4 + 1 + 1;
 
-RecordResult<std::uint32_t> read_u32(Reader& r) { return r.u32(); }
 RecordResult<std::int32_t> read_i32(Reader& r) { return r.i32(); }
 
 // A compressed count, then that many elements of at least `min_size` bytes each.

@@ -29,7 +29,7 @@ RecordResult<ContractTable> ContractTable::unpack(std::span<const std::uint8_t> 
   ContractTable v;
   v.id = QN_TRY(r.u32());
   v.contracts = QN_TRY(read_keyed_table(
-      r, [](Reader& in) { return in.u32(); }, read_contract));
+      r, read_u32, read_contract));
   return v;
 }
 

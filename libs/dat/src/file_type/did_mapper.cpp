@@ -7,8 +7,6 @@ namespace quarnell::dat {
 
 namespace {
 
-RecordResult<std::uint32_t> read_u32(Reader& reader) { return reader.u32(); }
-
 RecordResult<std::unordered_map<std::uint32_t, std::uint32_t>> read_id_map(Reader& reader) {
   return read_smart_map(reader, read_u32, read_u32);
 }

@@ -13,8 +13,6 @@ constexpr std::uint64_t kCellPortalSize = 8;
 constexpr std::string_view kOutOfRangeConversion =
     "out of range integral type conversion attempted";
 
-RecordResult<std::uint16_t> read_u16(Reader& r) { return r.u16(); }
-
 // A list's length as the count stored before it, or the conversion error at the count's position.
 RecordResult<void> check_count_fits(const Writer& writer, std::size_t length, std::size_t max) {
   if (length <= max) return {};

@@ -16,7 +16,7 @@ constexpr std::uint64_t kCellStructMinSize = 16 + 8 + 8 + 32 + 4;
 RecordResult<std::unordered_map<std::uint16_t, Polygon>> read_polygon_map(Reader& r,
                                                                           std::uint32_t count) {
   return read_counted_map(
-      r, count, [](Reader& in) { return in.u16(); }, Polygon::read, kPolygonEntryMinSize);
+      r, count, read_u16, Polygon::read, kPolygonEntryMinSize);
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ RecordResult<CellStruct> CellStruct::read(Reader& r) {
   const std::uint32_t portal_count = QN_TRY(r.u32());
   v.vertex_array = QN_TRY(CVertexArray::read(r));
   v.polygons = QN_TRY(read_polygon_map(r, polygon_count));
-  v.portal_ids = QN_TRY(read_counted(r, portal_count, [](Reader& in) { return in.u16(); }));
+  v.portal_ids = QN_TRY(read_counted(r, portal_count, read_u16));
   QN_TRY_VOID(r.align(4));
   v.cell_bsp = QN_TRY(BspNode::read(r, BspTreeType::Cell));
   v.physics_polygons = QN_TRY(read_polygon_map(r, physics_polygon_count));

@@ -71,7 +71,7 @@ RecordResult<KeyMap> KeyMap::read(Reader& r, Endian order) {
       read_counted(r, meta_key_count, ControlSpecification::read, kControlSpecificationSize));
   const std::uint32_t input_map_count = QN_TRY(r.u32());
   v.input_maps = QN_TRY(read_counted_map(
-      r, input_map_count, [](Reader& in) { return in.u32(); }, CInputMap::read,
+      r, input_map_count, read_u32, CInputMap::read,
       sizeof(std::uint32_t) + sizeof(std::uint32_t)));
   return v;
 }

@@ -55,7 +55,7 @@ RecordResult<BaseProperty> read_array(Reader& reader, const MasterProperty& mast
 
 RecordResult<BaseProperty> read_struct(Reader& reader, const MasterProperty& master, int depth) {
   auto values = QN_TRY(read_short_table(
-      reader, [](Reader& in) { return in.u32(); },
+      reader, read_u32,
       [&](Reader& in) { return read_keyed_value(in, master, depth + 1); }));
   return BaseProperty{BaseProperty::Struct{std::move(values)}};
 }
@@ -190,7 +190,7 @@ RecordResult<BasePropertyDesc> BasePropertyDesc::read_le(Reader& reader) {
   d.flag_7 = QN_TRY(read_flag(reader));
   d.flag_8 = QN_TRY(read_flag(reader));
   d.available_properties = QN_TRY(read_short_table(
-      reader, [](Reader& in) { return in.u32(); }, [](Reader& in) { return in.u32(); }));
+      reader, read_u32, read_u32));
   return d;
 }
 

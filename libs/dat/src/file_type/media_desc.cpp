@@ -79,7 +79,7 @@ RecordResult<MediaDesc> MediaDesc::read_le(Reader& r) {
       v.unknown_1 = QN_TRY(r.u32());
       v.unknown_2 = QN_TRY(r.u32());
       const std::uint32_t count = QN_TRY(r.u32());
-      v.values = QN_TRY(read_counted(r, count, [](Reader& in) { return in.u32(); }));
+      v.values = QN_TRY(read_counted(r, count, read_u32));
       return MediaDesc{std::move(v)};
     }
     case MediaType::Cursor:

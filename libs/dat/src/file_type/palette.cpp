@@ -12,7 +12,7 @@ RecordResult<Palette> Palette::read(Reader& r) {
   Palette v;
   v.id = QN_TRY(f("id", [&] { return r.u32(); }));
   v.colors = QN_TRY(f("colors", [&] {
-    return read_i32_counted(r, [](Reader& in) { return in.u32(); });
+    return read_i32_counted(r, read_u32);
   }));
   return v;
 }

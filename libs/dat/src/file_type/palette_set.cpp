@@ -11,7 +11,7 @@ RecordResult<PaletteSet> PaletteSet::read(Reader& r) {
   v.id = QN_TRY(f("id", [&] { return r.u32(); }));
   const std::uint32_t num_palettes = QN_TRY(f("num_palettes", [&] { return r.u32(); }));
   v.palettes = QN_TRY(f("palettes", [&] {
-    return read_counted(r, num_palettes, [](Reader& in) { return in.u32(); });
+    return read_counted(r, num_palettes, read_u32);
   }));
   return v;
 }

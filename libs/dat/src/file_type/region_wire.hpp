@@ -29,7 +29,5 @@ RecordResult<std::array<std::uint32_t, N>> read_u32_words(Reader& reader) {
   return words;
 }
 
-// Element reader of the lists of plain u32 values.
-inline RecordResult<std::uint32_t> read_u32(Reader& reader) { return reader.u32(); }
 
 }  // namespace quarnell::dat

@@ -54,7 +54,7 @@ RecordResult<SkillTable> SkillTable::read(Reader& r) {
   v.id = QN_TRY(f("id", [&] { return r.u32(); }));
   v.skill_base_hash = QN_TRY(f("skill_base_hash", [&] {
     return read_keyed_table(
-        r, [](Reader& in) { return in.u32(); }, SkillBase::read);
+        r, read_u32, SkillBase::read);
   }));
   // Stored rows win over the retired ones.
   for (const RetiredSkill& retired : RETIRED_SKILLS) {

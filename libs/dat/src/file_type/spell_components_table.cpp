@@ -28,7 +28,7 @@ RecordResult<SpellComponentsTable> SpellComponentsTable::read(Reader& r) {
   v.id = QN_TRY(f("id", [&] { return r.u32(); }));
   v.components = QN_TRY(f("components", [&] {
     return read_keyed_table(
-        r, [](Reader& in) { return in.u32(); }, SpellComponent::read);
+        r, read_u32, SpellComponent::read);
   }));
   return v;
 }

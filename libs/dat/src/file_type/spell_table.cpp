@@ -93,7 +93,7 @@ RecordResult<SpellBase> SpellBase::read(Reader& r) {
   v.meta_spell_id = QN_TRY(f("meta_spell_id", [&] { return r.u32(); }));
   v.extras = QN_TRY(f("extras", [&] { return SpellExtras::read(r, v.meta_spell_type); }));
   v.raw_components = QN_TRY(
-      f("raw_components", [&] { return read_counted(r, 8, [](Reader& in) { return in.u32(); }); }));
+      f("raw_components", [&] { return read_counted(r, 8, read_u32); }));
   v.caster_effect = QN_TRY(f("caster_effect", [&] { return r.u32(); }));
   v.target_effect = QN_TRY(f("target_effect", [&] { return r.u32(); }));
   v.fizzle_effect = QN_TRY(f("fizzle_effect", [&] { return r.u32(); }));
@@ -141,7 +141,7 @@ RecordResult<SpellSetTiers> SpellSetTiers::read(Reader& r) {
   // A negative count is reported without this part's 'spells' line; the enclosing parts rewind.
   const std::uint64_t count = QN_TRY(count_from_signed(v.spell_count, r.pos()));
   v.spells = QN_TRY(
-      f("spells", [&] { return read_counted(r, count, [](Reader& in) { return in.u32(); }); }));
+      f("spells", [&] { return read_counted(r, count, read_u32); }));
   return v;
 }
 
@@ -150,7 +150,7 @@ RecordResult<SpellSet> SpellSet::read(Reader& r) {
   SpellSet v;
   v.tiers = QN_TRY(f("tiers", [&] {
     return read_keyed_table(
-        r, [](Reader& in) { return in.u32(); }, SpellSetTiers::read);
+        r, read_u32, SpellSetTiers::read);
   }));
   return v;
 }
@@ -161,11 +161,11 @@ RecordResult<SpellTable> SpellTable::read(Reader& r) {
   v.id = QN_TRY(f("id", [&] { return r.u32(); }));
   v.spells = QN_TRY(f("spells", [&] {
     return read_keyed_table(
-        r, [](Reader& in) { return in.u32(); }, SpellBase::read);
+        r, read_u32, SpellBase::read);
   }));
   v.spell_sets = QN_TRY(f("spell_sets", [&] {
     return read_keyed_table(
-        r, [](Reader& in) { return in.u32(); }, SpellSet::read);
+        r, read_u32, SpellSet::read);
   }));
   return v;
 }

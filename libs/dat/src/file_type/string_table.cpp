@@ -7,8 +7,6 @@ namespace quarnell::dat {
 
 namespace {
 
-RecordResult<std::uint32_t> read_u32(Reader& reader) { return reader.u32(); }
-
 // The code units are taken as one run of bytes first, so nothing is reserved for units the record
 // does not hold.
 RecordResult<std::string> read_utf16_text(Reader& reader) {

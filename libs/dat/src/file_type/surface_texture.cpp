@@ -12,7 +12,7 @@ RecordResult<SurfaceTexture> SurfaceTexture::read(Reader& r) {
   v.unknown_int = QN_TRY(f("unknown_int", [&] { return r.i32(); }));
   v.unknown_byte = QN_TRY(f("unknown_byte", [&] { return r.u8(); }));
   v.textures = QN_TRY(f("textures", [&] {
-    return read_i32_counted(r, [](Reader& in) { return in.u32(); });
+    return read_i32_counted(r, read_u32);
   }));
   return v;
 }

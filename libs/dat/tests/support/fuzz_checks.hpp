@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnell/dat/reader.hpp"
 #include "quarnell/dat/writer.hpp"
 
 namespace quarnell::dat::fuzz {
@@ -27,6 +28,16 @@ std::vector<std::uint8_t> written(WriteValue&& write_value) {
   Writer w;
   require(write_value(w).has_value());
   return std::move(w).take();
+}
+
+// Reads with `read(reader)` over `bytes`; a part declared field by field must leave the reader at
+// its start when it fails.
+template <class Read>
+auto read_declared(std::span<const std::uint8_t> bytes, Read&& read) {
+  Reader r(bytes);
+  auto value = read(r);
+  require(value.has_value() || r.pos() == 0);
+  return value;
 }
 
 }  // namespace quarnell::dat::fuzz

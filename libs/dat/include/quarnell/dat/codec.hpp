@@ -36,6 +36,10 @@ using read_value_t = typename std::invoke_result_t<ReadElement&, Reader&>::value
 template <class T>
 inline constexpr std::uint64_t min_stored_size = std::is_arithmetic_v<T> ? sizeof(T) : 1;
 
+// Element readers of the plain numbers, for the list and map helpers below.
+inline RecordResult<std::uint16_t> read_u16(Reader& reader) { return reader.u16(); }
+inline RecordResult<std::uint32_t> read_u32(Reader& reader) { return reader.u32(); }
+
 // Reads `count` elements in order; the first failure is returned unchanged and the partial list is
 // dropped.
 template <class ReadElement>
@@ -103,6 +107,16 @@ RecordResult<std::vector<read_value_t<ReadElement>>> read_u32_counted(
     std::uint64_t min_element_size = min_stored_size<read_value_t<ReadElement>>) {
   const std::uint32_t count = QN_TRY(reader.u32());
   return read_counted(reader, count, read_element, min_element_size);
+}
+
+// A u32 count, then that many key and value pairs, a repeated key replacing the earlier value.
+template <class ReadKey, class ReadValue>
+RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>>
+read_u32_counted_map(Reader& reader, ReadKey&& read_key, ReadValue&& read_value,
+                     std::uint64_t min_pair_size = min_stored_size<read_value_t<ReadKey>> +
+                                                   min_stored_size<read_value_t<ReadValue>>) {
+  const std::uint32_t count = QN_TRY(reader.u32());
+  return read_counted_map(reader, count, read_key, read_value, min_pair_size);
 }
 
 // A signed i32 count, then that many elements; a negative count fails with the count assertion at
