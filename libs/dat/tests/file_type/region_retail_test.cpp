@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quarnell/dat/file_type/region.hpp"
+#include "quarnell/dat/file_type/sound_table.hpp"
 #include "support/data_locator.hpp"
 
 namespace quarnell::dat {
@@ -93,6 +94,22 @@ TEST(RegionRetail, SceneTypesIndexTheSoundDescriptions) {
       EXPECT_LT(static_cast<std::size_t>(scene.stb_index), descriptions);
     }
   }
+}
+
+TEST(RegionRetail, AmbientSoundTablesDecodeUnderTheirIds) {
+  QN_REQUIRE_PORTAL_ARCHIVE(archive);
+  const auto decoded = test::decode_record(archive, kRetailRegion, decode_region);
+  ASSERT_TRUE(decoded) << decoded.error().to_string();
+  ASSERT_TRUE(decoded->region.sound_info);
+  std::size_t present = 0;
+  for (const AmbientSTBDesc& desc : decoded->region.sound_info->stb_descs) {
+    if (!archive.files().contains(desc.stb_id)) continue;  // a missing table is tolerated
+    ++present;
+    const auto table = test::decode_record(archive, desc.stb_id, &SoundTable::unpack);
+    ASSERT_TRUE(table) << fmt::format("{:08X}: {}", desc.stb_id, table.error().to_string());
+    EXPECT_EQ(table->id, desc.stb_id);
+  }
+  EXPECT_GE(present, 1u);
 }
 
 }  // namespace
