@@ -1,9 +1,8 @@
 #include "quarnell/dat/graphics.hpp"
 
-#include <fmt/format.h>
-
 #include "quarnell/dat/codec.hpp"
 #include "quarnell/dat/fields.hpp"
+#include "stored_count.hpp"
 
 namespace quarnell::dat {
 
@@ -13,17 +12,7 @@ namespace {
 constexpr std::uint64_t kVec2DuvSize = 8;
 constexpr std::uint64_t kSWVertexMinSize = 2 + 12 + 12;
 constexpr std::uint64_t kVertexEntryMinSize = 2 + kSWVertexMinSize;
-
-// Writers refuse a list whose length disagrees with the count stored beside it: the bytes would
-// decode to a different value and everything after them would be misread.
-RecordResult<void> check_stored_count(const Writer& writer, std::string_view type,
-                                      std::string_view list, std::uint64_t stored,
-                                      std::uint64_t held) {
-  if (stored == held) return {};
-  return std::unexpected(RecordError::rejected(
-      writer.pos(),
-      fmt::format("{} stores a count of {} but holds {} {}", type, stored, held, list)));
-}
+constexpr std::uint64_t kPolygonEntryMinSize = 2 + 10;  // a number and a polygon without vertices
 
 }  // namespace
 
@@ -143,6 +132,21 @@ RecordResult<void> Polygon::write(Writer& w) const {
   if (stores_pos_uvs()) w.bytes(pos_uv_indices);
   if (stores_neg_uvs()) w.bytes(neg_uv_indices);
   return {};
+}
+
+// ------------------------------------------------------------------------------------- PolygonMap
+
+RecordResult<PolygonMap> read_polygon_map(Reader& r, std::uint64_t count) {
+  return read_counted_map(
+      r, count, read_u16, Polygon::read, kPolygonEntryMinSize);
+}
+
+RecordResult<void> write_polygon_map(Writer& w, const PolygonMap& polygons) {
+  return write_ascending(w, polygons,
+                         [](Writer& out, std::uint16_t number, const Polygon& polygon) {
+                           out.u16(number);
+                           return polygon.write(out);
+                         });
 }
 
 }  // namespace quarnell::dat

@@ -6,18 +6,10 @@ namespace quarnell::dat {
 
 namespace {
 
-// The least a polygon map entry occupies: its number and a polygon without vertices.
-constexpr std::uint64_t kPolygonEntryMinSize = 2 + 10;
 // The least a cell structure entry occupies: key and counts (16), an empty vertex array (8), a cell
 // tree that is one leaf (8), a physics tree that is one leaf without polygons (32) and the drawing
 // flag (4).
 constexpr std::uint64_t kCellStructMinSize = 16 + 8 + 8 + 32 + 4;
-
-RecordResult<std::unordered_map<std::uint16_t, Polygon>> read_polygon_map(Reader& r,
-                                                                          std::uint32_t count) {
-  return read_counted_map(
-      r, count, read_u16, Polygon::read, kPolygonEntryMinSize);
-}
 
 }  // namespace
 

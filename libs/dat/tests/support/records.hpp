@@ -27,6 +27,17 @@ std::vector<std::uint8_t> written(const T& value, Extra&&... extra) {
   return std::move(writer).take();
 }
 
+// Decodes the whole of `bytes` with `T::unpack(reader)`, failing the test unless it succeeds and
+// consumes every byte; a default value stands in for a failed decode.
+template <class T>
+T unpacked_whole(std::span<const std::uint8_t> bytes) {
+  Reader reader(bytes);
+  auto value = T::unpack(reader);
+  EXPECT_TRUE(value.has_value()) << value.error().to_string();
+  EXPECT_EQ(reader.pos(), bytes.size());
+  return value.has_value() ? std::move(*value) : T{};
+}
+
 // Checks that `error` is the unexpected end of the bytes under the given context frames.
 inline void expect_unexpected_end(const RecordError& error,
                                   const std::vector<std::string>& context) {
@@ -62,6 +73,24 @@ void expect_every_cut_fails(std::span<const std::uint8_t> bytes, Read&& read) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().root().kind(), RecordError::Kind::Io);
     EXPECT_EQ(result.error().root().to_string(), "failed to fill whole buffer");
+  }
+}
+
+// One row of a truncation table: the record cut after `cut` bytes fails with the unexpected end
+// under `context`.
+struct CutShort {
+  const char* name;
+  std::size_t cut;
+  std::vector<std::string> context;
+};
+
+// Checks every row of a truncation table against `read(reader)` over `bytes`.
+template <class Read>
+void expect_each_cut_short(std::span<const std::uint8_t> bytes, Read&& read,
+                           std::span<const CutShort> rows) {
+  for (const CutShort& row : rows) {
+    SCOPED_TRACE(row.name);
+    expect_cut_short(bytes, row.cut, read, row.context);
   }
 }
 

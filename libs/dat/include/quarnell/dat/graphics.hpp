@@ -96,4 +96,14 @@ struct Polygon {
   friend bool operator==(const Polygon&, const Polygon&) = default;
 };
 
+// The polygons of a mesh by their unsigned 16-bit polygon number.
+using PolygonMap = std::unordered_map<std::uint16_t, Polygon>;
+
+// `count` entries of a u16 polygon number followed by its Polygon; a repeated number keeps the
+// later polygon. The caller reads the count, whose form differs between records.
+RecordResult<PolygonMap> read_polygon_map(Reader& reader, std::uint64_t count);
+// Every entry as its number then its polygon, in ascending number so the bytes are deterministic.
+// The caller writes the count.
+RecordResult<void> write_polygon_map(Writer& writer, const PolygonMap& polygons);
+
 }  // namespace quarnell::dat
