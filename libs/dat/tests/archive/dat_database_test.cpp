@@ -434,13 +434,15 @@ TEST(PortalDatPath, TakesTheVariableOnlyWhenItNamesSomethingThatExists) {
 }
 
 TEST(PortalData, EveryRecordOfThePortalArchiveReads) {
-  QN_REQUIRE_PORTAL_DAT(path);
-  const auto db = DatDatabase::open(path);
-  ASSERT_TRUE(db) << db.error().to_string();
-  EXPECT_FALSE(db->files().empty());
-  for (const auto& [id, entry] : db->files()) {
-    const auto bytes = db->get_file(id);
+  QN_REQUIRE_PORTAL_ARCHIVE(archive);
+  EXPECT_FALSE(archive.files().empty());
+  for (const auto& [id, entry] : archive.files()) {
+    const auto bytes = archive.get_file(id);
     ASSERT_TRUE(bytes) << fmt::format("{:08X}: {}", id, bytes.error().to_string());
+    // A stored record comes back at its entry's size; a compressed one at the size its data gives.
+    if (!entry.is_compressed()) {
+      EXPECT_EQ(bytes->size(), entry.size) << fmt::format("{:08X}", id);
+    }
   }
 }
 

@@ -1,9 +1,11 @@
 #include "quarnell/dat/file_type/spell_table.hpp"
 
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "quarnell/dat/spell_text.hpp"
 #include "support/bytes.hpp"
+#include "support/data_locator.hpp"
 #include "support/field_path.hpp"
 #include "support/scrambled_text.hpp"
 
@@ -300,6 +302,65 @@ TEST(SpellBase, ComponentWordsArePaddedOrCutToEight) {
   EXPECT_EQ(spell.decrypt_components(), (std::vector<std::uint32_t>{1, 7, 33, 44, 49, 50, 51, 52}));
   spell.raw_components.clear();
   EXPECT_TRUE(spell.decrypt_components().empty());
+}
+
+// ------------------------------------------------------------------ the retail spell table
+
+RecordResult<SpellTable> read_spell_table(std::span<const std::uint8_t> bytes) {
+  Reader reader(bytes);
+  return SpellTable::read(reader);
+}
+
+TEST(SpellTableRetail, HoldsOverAThousandSpellsWithKnownComponents) {
+  QN_REQUIRE_PORTAL_ARCHIVE(archive);
+  const auto table = test::decode_record(archive, SpellTable::FILE_ID, read_spell_table);
+  ASSERT_TRUE(table) << table.error().to_string();
+  EXPECT_GT(table->spells.size(), 1000u);
+  std::vector<std::string> out_of_range;
+  for (const auto& [id, spell] : table->spells) {
+    for (std::uint32_t component : spell.decrypt_components()) {
+      if (component < 1 || component > 198) {
+        out_of_range.push_back(fmt::format("{}:{}", id, component));
+      }
+    }
+  }
+  EXPECT_TRUE(out_of_range.empty()) << "spell:component " << fmt::format("{}", out_of_range);
+}
+
+TEST(SpellTableRetail, FirstSpellsDecodeToTheirSchoolsComponentsAndLevels) {
+  QN_REQUIRE_PORTAL_ARCHIVE(archive);
+  const auto table = test::decode_record(archive, SpellTable::FILE_ID, read_spell_table);
+  ASSERT_TRUE(table) << table.error().to_string();
+  const auto spell = [&](std::uint32_t id) -> const SpellBase& { return table->spells.at(id); };
+  for (std::uint32_t id : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 157u}) {
+    ASSERT_TRUE(table->spells.contains(id)) << id;
+  }
+
+  EXPECT_EQ(spell(1).icon_id, 0x0600138Cu);
+  EXPECT_EQ(spell(1).base_mana, 10u);
+  EXPECT_FALSE(spell(1).self_targeted());
+  EXPECT_TRUE(spell(2).self_targeted());
+  const auto components_157 = spell(157).decrypt_components();
+  ASSERT_FALSE(components_157.empty());
+  EXPECT_EQ(components_157.front(), 4u);
+  EXPECT_EQ(spell(157).rough_level(), 4u);
+
+  struct Expected {
+    std::uint32_t id;
+    std::uint32_t school;
+    std::vector<std::uint32_t> components;
+  };
+  const Expected first_spells[] = {
+      {1, 4, {1, 7, 33, 44, 49}}, {2, 4, {1, 7, 33, 44, 60}}, {3, 4, {1, 8, 33, 44, 50}},
+      {4, 4, {1, 8, 33, 44, 60}}, {5, 2, {1, 7, 26, 41, 51}}, {6, 2, {1, 7, 26, 41, 61}},
+      {7, 2, {1, 8, 26, 41, 52}},
+  };
+  for (const auto& e : first_spells) {
+    SCOPED_TRACE(e.id);
+    EXPECT_EQ(spell(e.id).school, e.school);
+    EXPECT_EQ(spell(e.id).decrypt_components(), e.components);
+    EXPECT_EQ(spell(e.id).rough_level(), 1u);
+  }
 }
 
 }  // namespace
