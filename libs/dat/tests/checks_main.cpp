@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!filter.empty()) filter += ':';
-    filter += "*" + std::string(arg) + "*";
+    filter.append("*").append(arg).append("*");
   }
   std::string filter_flag = "--gtest_filter=" + filter;
   if (!filter.empty()) args.push_back(filter_flag.data());
