@@ -85,7 +85,7 @@ TEST(GameTime, ReadsEveryListInWireOrder) {
 }
 
 TEST(GameTime, PaddingCountsFromTheRecordStartNotFromTheCalendar) {
-  // The calendar starts at 2; the year spec's length at 22, its byte at 24, padding to 28. Counted
+  // The calendar starts at 2; year_spec's length at 22, its byte at 24, padding to 28. Counted
   // from the calendar it would pad to 26 and read the wrong bytes as the count.
   const auto bytes = Bytes()
                          .hex("ee ee")  // bytes before the calendar
@@ -115,10 +115,10 @@ TEST(GameTime, EveryCutShortCalendarFails) {
 TEST(GameTime, ImplausibleCountsFailOnTheirFirstMissingElement) {
   struct Case {
     const char* name;
-    std::vector<std::uint8_t> after_numbers;  // year spec and lists
+    std::vector<std::uint8_t> after_numbers;  // year_spec and lists
   };
   const Case cases[] = {
-      {"year spec of u32 length", test::hex("ff ff  f0 ff ff ff  61 62 63")},
+      {"year_spec of u32 length", test::hex("ff ff  f0 ff ff ff  61 62 63")},
       {"times of day", test::hex("00 00 00 00  ff ff ff ff  00 00 80 3f")},
       {"days of week", test::hex("00 00 00 00  00 00 00 00  ff ff ff ff  00 00 00 00")},
       {"seasons", test::hex("00 00 00 00  00 00 00 00  00 00 00 00  00 00 00 40")},

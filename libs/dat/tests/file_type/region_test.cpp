@@ -26,7 +26,7 @@ Bytes& head(Bytes& b, std::string_view name) {
   return b.zeros(8 * 4).zeros(256 * 4);  // fixed_words, fixed_table
 }
 
-// A calendar with empty lists: a zero f64, three zero numbers, an empty year spec.
+// A calendar with empty lists: a zero f64, three zero numbers, an empty year_spec.
 Bytes& empty_calendar(Bytes& b) { return aligned_string(b.f64(0).zeros(3 * 4), "").zeros(3 * 4); }
 
 // The empty terrain description: seven zero u32.
