@@ -111,7 +111,9 @@ template <std::size_t kBlockBytes, class DecodeBlock>
 std::vector<std::uint8_t> decode_blocks(std::span<const std::uint8_t> data, std::uint32_t width,
                                         std::uint32_t height, DecodeBlock decode_block) {
   const std::uint64_t pixels = std::uint64_t{width} * height;
-  if (pixels > kMaxImagePixels) return {};
+  // An empty image is done: with a width of 0 the walk below would visit up to 2^30 block rows
+  // that hold no block.
+  if (pixels == 0 || pixels > kMaxImagePixels) return {};
   std::vector<std::uint8_t> out(pixels * 4);
   const std::uint64_t blocks_across = (std::uint64_t{width} + 3) / 4;
   const std::uint64_t blocks_down = (std::uint64_t{height} + 3) / 4;

@@ -68,8 +68,10 @@ std::expected<JpegImage, std::string> decode_jpeg(std::span<const std::uint8_t> 
     image.format = JpegPixelFormat::CMYK32;
   }
   image.samples.resize(pixels * static_cast<std::uint64_t>(tjPixelSize[pixel_format]));
+  // Each progressive scan is a pass over the whole image and costs only a few stored bytes: without
+  // the decoder's limit of 500 scans a small stream could keep it busy for minutes.
   if (failed(handle, tjDecompress2(handle, stream.data(), stream_size, image.samples.data(), width,
-                                   0, height, pixel_format, 0))) {
+                                   0, height, pixel_format, TJFLAG_LIMITSCANS))) {
     return std::unexpected(error_text(handle));
   }
   return image;

@@ -25,7 +25,8 @@ struct JpegImage {
 };
 
 // Decodes one complete JPEG stream held in memory. Fails with the decoder's message, or when the
-// stream declares more than `max_pixels` pixels (checked before anything is sized from it).
+// stream declares more than `max_pixels` pixels (checked before anything is sized from it), or
+// when a progressive stream holds more than 500 scans.
 // Recoverable damage that the decoder only warns about (a stream cut short, say) still yields the
 // image it could decode.
 std::expected<JpegImage, std::string> decode_jpeg(std::span<const std::uint8_t> stream,

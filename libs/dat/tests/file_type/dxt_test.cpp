@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 
 #include "support/bytes.hpp"
 
@@ -114,6 +115,15 @@ TEST(Dxt1, RefusesImagesPastThePixelLimitWithAnEmptyList) {
   EXPECT_TRUE(decompress_dxt1({}, 0xFFFFFFFF, 0xFFFFFFFF).empty());
   EXPECT_TRUE(decompress_dxt5({}, 4097, 4096).empty());
   EXPECT_TRUE(decompress_dxt3({}, 0xFFFFFFFF, 0).empty());
+}
+
+TEST(Dxt1, AZeroWidthImageEndsAtOnceWhateverItsHeight) {
+  // No block row of a zero-width image holds a block: walking its 2^30 rows used to take seconds.
+  const auto start = std::chrono::steady_clock::now();
+  for (auto* decompress : {decompress_dxt1, decompress_dxt3, decompress_dxt5}) {
+    EXPECT_TRUE(decompress(hex("00 f8 1f 00 00 00 00 00"), 0, 0xFFFFFFFF).empty());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(Dxt3, FourBitAlphaAndAlwaysFourColours) {

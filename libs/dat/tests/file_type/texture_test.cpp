@@ -407,5 +407,31 @@ TEST(TextureToRgba8, JpegFailures) {
                 "JPEG image of 4097x4097 pixels exceeds the limit of 16777216 pixels"));
 }
 
+
+// A progressive grey JPEG of 8 x 8 pixels whose frame is followed by `scans` identical DC scans, each
+// without entropy data (the decoder fills it with zeros). Every scan costs the decoder a pass over
+// the whole image, so a few bytes a scan buy a full-image pass each.
+std::vector<std::uint8_t> progressive_jpeg_with_scans(int scans) {
+  Bytes b;
+  b.hex("ff d8");                                             // start of image
+  b.hex("ff db 00 43 00").fill(64, 1);                        // quantisation table 0, all ones
+  b.hex("ff c2 00 0b 08 00 08 00 08 01 01 11 00");            // progressive frame, 8 x 8, grey
+  b.hex("ff c4 00 14 00 01").zeros(15).hex("00");             // DC table 0: one 1-bit code, symbol 0
+  for (int i = 0; i < scans; ++i) b.hex("ff da 00 08 01 01 00 00 00 00");  // DC first scan
+  b.hex("ff d9");                                             // end of image
+  return b.take();
+}
+
+TEST(TextureToRgba8, JpegWithEndlessProgressiveScansIsRefused) {
+  // A hostile stream repeats scans to make decoding take minutes; past 500 the decoder stops.
+  auto few = texture(500, 8, 8, progressive_jpeg_with_scans(3)).to_rgba8(kNoPalette);
+  ASSERT_TRUE(few) << few.error().to_string();
+  EXPECT_EQ(few->size(), 8u * 8 * 4);
+  auto many = texture(500, 8, 8, progressive_jpeg_with_scans(501)).to_rgba8(kNoPalette);
+  ASSERT_FALSE(many);
+  EXPECT_EQ(many.error(),
+            TextureDecodeError::jpeg_decode("Progressive JPEG image has more than 500 scans"));
+}
+
 }  // namespace
 }  // namespace quarnell::dat
