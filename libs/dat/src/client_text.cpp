@@ -11,7 +11,7 @@ RecordResult<std::string> read_pstring_byte_compressed(Reader& reader) {
   return decode_text(bytes);
 }
 
-RecordResult<std::unordered_map<std::uint32_t, std::string>> read_client_text_map(Reader& reader) {
+RecordResult<HashMap<std::uint32_t, std::string>> read_client_text_map(Reader& reader) {
   return read_smart_map(
       reader, read_u32, read_pstring_byte_compressed);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_map>
 
 using namespace std::string_literals;
 
@@ -184,7 +185,7 @@ TEST(CountedCollections, ListsMapsAndKeyedTables) {
   const auto map = hex("02 | 01 00 00 00  aa aa 00 00 | 02 00 00 00  bb bb 00 00");
   Reader mr(map);
   const auto decoded = read_smart_map(mr, u32, u32).value();
-  EXPECT_EQ(decoded, (std::unordered_map<std::uint32_t, std::uint32_t>{{1, 0xAAAA}, {2, 0xBBBB}}));
+  EXPECT_EQ(decoded, (HashMap<std::uint32_t, std::uint32_t>{{1, 0xAAAA}, {2, 0xBBBB}}));
 
   const auto empty = hex("00 ff");
   Reader er(empty);
@@ -195,7 +196,7 @@ TEST(CountedCollections, ListsMapsAndKeyedTables) {
   const auto table = hex("02 00 | 08 00 | 07 00 00 00  01 00 00 00 | 07 00 00 00  02 00 00 00");
   Reader tr(table);
   EXPECT_EQ(read_keyed_table(tr, u32, u32).value(),
-            (std::unordered_map<std::uint32_t, std::uint32_t>{{7, 2}}));
+            (HashMap<std::uint32_t, std::uint32_t>{{7, 2}}));
 
   const auto string_table = hex("01 00 00 00 | 01 00 61 00 | 01 00 62 00");
   Reader sr(string_table);
@@ -254,6 +255,31 @@ TEST(StringHash, WorkedValues) {
   }
   // A character outside Windows-1252 is hashed as its numeric character reference.
   EXPECT_EQ(string_hash("\xE2\x98\x83"), string_hash("&#9731;"));
+}
+
+}  // namespace
+}  // namespace quarnell::dat
+
+namespace quarnell::dat {
+namespace {
+
+// Keys that are all multiples of the bucket count the map will have fall into one bucket under the
+// identity hash, and filling the map becomes quadratic. Decoded maps spread them.
+TEST(CountedCollections, KeysChosenToShareABucketStaySpread) {
+  constexpr std::uint32_t kCount = 20000;
+  std::unordered_map<std::uint32_t, std::uint32_t> identity_hashed;
+  identity_hashed.reserve(kCount);
+  const auto bucket_count = static_cast<std::uint32_t>(identity_hashed.bucket_count());
+
+  test::Bytes bytes;
+  for (std::uint32_t i = 0; i < kCount; ++i) bytes.u32(i * bucket_count).u32(i);
+  const auto stored = bytes.take();
+  Reader r(stored);
+  const auto map = read_counted_map(r, kCount, read_u32, read_u32).value();
+  ASSERT_EQ(map.size(), kCount);
+  std::size_t largest_bucket = 0;
+  for (std::size_t b = 0; b < map.bucket_count(); ++b) largest_bucket = std::max(largest_bucket, map.bucket_size(b));
+  EXPECT_LT(largest_bucket, 32u);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ RecordResult<std::vector<read_value_t<ReadElement>>> read_list(Reader& r, std::u
 
 // A compressed count, then that many key and value pairs of at least `min_size` bytes each.
 template <class ReadKey, class ReadValue>
-RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_map(
+RecordResult<HashMap<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_map(
     Reader& r, std::uint64_t min_size, ReadKey&& read_key, ReadValue&& read_value) {
   const std::uint32_t count = QN_TRY(read_compressed_u32(r));
   return read_counted_map(r, count, read_key, read_value, min_size);

@@ -7,7 +7,7 @@ namespace quarnell::dat {
 
 namespace {
 
-RecordResult<std::unordered_map<std::uint32_t, std::uint32_t>> read_id_map(Reader& reader) {
+RecordResult<HashMap<std::uint32_t, std::uint32_t>> read_id_map(Reader& reader) {
   return read_smart_map(reader, read_u32, read_u32);
 }
 

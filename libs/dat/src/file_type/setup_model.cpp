@@ -19,12 +19,12 @@ constexpr std::uint64_t kLightSize = kFrameSize + 16;
 
 RecordResult<std::int32_t> read_key(Reader& r) { return r.i32(); }
 
-RecordResult<std::unordered_map<std::int32_t, LocationType>> read_locations(Reader& r) {
+RecordResult<HashMap<std::int32_t, LocationType>> read_locations(Reader& r) {
   const std::uint32_t count = QN_TRY(r.u32());
   return read_counted_map(r, count, read_key, LocationType::read, kKeySize + kLocationSize);
 }
 
-RecordResult<std::unordered_map<std::int32_t, PlacementType>> read_placements(
+RecordResult<HashMap<std::int32_t, PlacementType>> read_placements(
     Reader& r, std::uint32_t model_id, std::uint32_t part_count) {
   const std::int32_t count = QN_TRY(r.i32());
   if (count < 0) {
@@ -41,7 +41,7 @@ RecordResult<std::unordered_map<std::int32_t, PlacementType>> read_placements(
 
 // The number of entries as u32, then each entry in ascending signed key order.
 template <class Value>
-RecordResult<void> write_keyed(Writer& w, const std::unordered_map<std::int32_t, Value>& map) {
+RecordResult<void> write_keyed(Writer& w, const HashMap<std::int32_t, Value>& map) {
   w.u32(static_cast<std::uint32_t>(map.size()));
   return write_ascending(w, map, [](Writer& out, std::int32_t key, const Value& value) {
     out.i32(key);

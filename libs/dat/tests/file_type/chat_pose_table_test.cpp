@@ -40,9 +40,9 @@ TEST(ChatPoseTable, DecodesTheWaveTableWhateverItsBucketCounts) {
     EXPECT_EQ(r.pos(), 56u);
     EXPECT_EQ(table->id, ChatPoseTable::FILE_ID);
     EXPECT_EQ(table->chat_pose_hash,
-              (std::unordered_map<std::string, std::string>{{"*wave*", "Wave"}}));
+              (HashMap<std::string, std::string>{{"*wave*", "Wave"}}));
     EXPECT_EQ(table->chat_emote_hash,
-              (std::unordered_map<std::string, ChatEmoteData>{{"Wave", {"You wave.", "waves."}}}));
+              (HashMap<std::string, ChatEmoteData>{{"Wave", {"You wave.", "waves."}}}));
   }
 }
 
@@ -62,7 +62,7 @@ TEST(ChatPoseTable, EmptyTablesAndStrippedZerosAndRepeatedKeys) {
   const auto bytes = b.take();
   auto table = decode(bytes);
   ASSERT_TRUE(table) << table.error().to_string();
-  EXPECT_EQ(table->chat_pose_hash, (std::unordered_map<std::string, std::string>{{"Wave", "b"}}));
+  EXPECT_EQ(table->chat_pose_hash, (HashMap<std::string, std::string>{{"Wave", "b"}}));
 }
 
 TEST(ChatPoseTable, FailuresNameWhereTheyHappenedAndRewind) {

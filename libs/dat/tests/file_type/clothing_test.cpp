@@ -73,7 +73,7 @@ TEST(ClothingTable, DecodesBothTables) {
   EXPECT_TRUE(palettes.clothing_base_effects.empty());
   const CloSubPalEffect expected{0x06001234, {CloSubPalette{{{0, 24}, {72, 8}}, 0x0F000ABE}}};
   EXPECT_EQ(palettes.clothing_sub_pal_effects,
-            (std::unordered_map<std::uint32_t, CloSubPalEffect>{{3, expected}}));
+            (HashMap<std::uint32_t, CloSubPalEffect>{{3, expected}}));
 
   const ClothingTable empty =
       ClothingTable::unpack(hex("03 00 00 10 00 00 00 00 00 00 00 00")).value();

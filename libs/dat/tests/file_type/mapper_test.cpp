@@ -1,6 +1,7 @@
 // Id and enum mappers.
 #include <gtest/gtest.h>
 
+#include "quarnell/dat/hash_map.hpp"
 #include "quarnell/dat/file_type/did_mapper.hpp"
 #include "quarnell/dat/file_type/enum_mapper.hpp"
 #include "support/bytes.hpp"
@@ -10,8 +11,8 @@ namespace {
 
 using test::Bytes;
 using test::hex;
-using NameMap = std::unordered_map<std::uint32_t, std::string>;
-using IdMap = std::unordered_map<std::uint32_t, std::uint32_t>;
+using NameMap = HashMap<std::uint32_t, std::string>;
+using IdMap = HashMap<std::uint32_t, std::uint32_t>;
 
 TEST(DidMapper, DecodesFourEmptyMaps) {
   const auto stored = hex("00 00 00 25  01 00  01 00  01 00  01 00");

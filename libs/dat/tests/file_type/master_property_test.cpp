@@ -263,7 +263,7 @@ TEST(BasePropertyDesc, ReadsValuesFlagsAndTable) {
       (std::array{d.flag_1, d.flag_2, d.flag_3, d.flag_4, d.flag_5, d.flag_6, d.flag_7, d.flag_8}),
       (std::array{true, false, true, false, false, true, false, true}));
   EXPECT_EQ(d.available_properties,
-            (std::unordered_map<std::uint32_t, std::uint32_t>{{1, 30}, {2, 20}}));
+            (HashMap<std::uint32_t, std::uint32_t>{{1, 30}, {2, 20}}));
   EXPECT_EQ(r.pos(), stored.size());
 }
 

@@ -102,7 +102,7 @@ TEST(MotionKinematics, ForeignMarkerFlagBitsAndRepeatedKeysReadByTheSameLayout) 
   ASSERT_EQ(asset->tables.size(), 1u);
   const TableKinematics& table = asset->tables.at(0x09000005);
   EXPECT_EQ(table.default_style, 1u);
-  EXPECT_EQ(table.cycles, (std::unordered_map<std::uint32_t, MotionCommandKinematics>{{1, {}}}));
+  EXPECT_EQ(table.cycles, (HashMap<std::uint32_t, MotionCommandKinematics>{{1, {}}}));
   // A cycle without vectors is written back as 5 bytes with flag byte 0.
   const auto out = test::written(*asset);
   EXPECT_EQ(out.size(), 4 + 4 + 4 + 8 + 4 + 12 + 5u);

@@ -52,7 +52,7 @@ TEST(MotionTable, DecodesTheFourCycleTableAndItsProfile) {
   EXPECT_EQ(table->id, 0x09000001u);
   EXPECT_EQ(table->default_style, motion_command::NonCombat);
   EXPECT_EQ(table->style_defaults,
-            (std::unordered_map<std::uint32_t, std::uint32_t>{{0x8000003D, 0x45000005}}));
+            (HashMap<std::uint32_t, std::uint32_t>{{0x8000003D, 0x45000005}}));
   EXPECT_EQ(table->cycles.size(), 4u);
   EXPECT_TRUE(table->modifiers.empty());
   EXPECT_TRUE(table->links.empty());
@@ -232,7 +232,7 @@ TEST(PortalData, EveryMotionTableDecodes) {
   const auto table = decode(*bytes);
   ASSERT_TRUE(table) << table.error().to_string();
   EXPECT_EQ(table->default_style, motion_command::NonCombat);
-  EXPECT_EQ(table->style_defaults, (std::unordered_map<std::uint32_t, std::uint32_t>{
+  EXPECT_EQ(table->style_defaults, (HashMap<std::uint32_t, std::uint32_t>{
                                        {motion_command::NonCombat, motion_command::Off}}));
 }
 

@@ -38,7 +38,7 @@ TEST(SoundTable, DecodesTheOneSoundTable) {
   EXPECT_EQ(table->id, 0x20000001u);
   EXPECT_EQ(table->hash_key, 123);
   EXPECT_EQ(table->hashes,
-            (std::unordered_map<std::uint32_t, std::array<float, 3>>{{1, {0.0f, 1.0f, 1.0f}}}));
+            (HashMap<std::uint32_t, std::array<float, 3>>{{1, {0.0f, 1.0f, 1.0f}}}));
   ASSERT_EQ(table->sounds.size(), 1u);
   const SoundData& sound = table->sounds.at(0x12);
   EXPECT_EQ(sound.entries, (std::vector<SoundEntry>{{1, 0.0f, 1.0f, 1.0f}}));
@@ -116,7 +116,7 @@ TEST(PortalData, SoundTablesDecodeAndResolveTheirKnownWaves) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->hash_key, 0);
   EXPECT_EQ(first->hashes,
-            (std::unordered_map<std::uint32_t, std::array<float, 3>>{{0, {0.0f, 1.0f, 1.0f}}}));
+            (HashMap<std::uint32_t, std::array<float, 3>>{{0, {0.0f, 1.0f, 1.0f}}}));
   EXPECT_EQ(first->sounds.size(), 52u);
   EXPECT_EQ(first->sounds.at(sound_key::ShieldUp).entries,
             (std::vector<SoundEntry>{{0x0A000262, 0.7f, 1.0f, 1.0f}}));

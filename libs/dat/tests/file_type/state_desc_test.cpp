@@ -41,7 +41,7 @@ TEST(StateDesc, PropertiesThroughTheMasterAndMedia) {
   Reader r(stored);
   const StateDesc state = StateDesc::read_le(r, master).value();
   EXPECT_TRUE(state.pass_to_children);
-  EXPECT_EQ(state.properties, (std::unordered_map<std::uint32_t, BaseProperty>{
+  EXPECT_EQ(state.properties, (HashMap<std::uint32_t, BaseProperty>{
                                   {1, P{P::Bool{false}}}, {2, P{P::Bool{true}}}}));
   EXPECT_EQ(state.media, (std::vector<MediaDesc>{MediaDesc{MediaDesc::Image{0x06000001, 0}},
                                                  MediaDesc{MediaDesc::Sound{0x0A000001, 1}}}));

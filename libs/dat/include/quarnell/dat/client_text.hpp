@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 
 #include "quarnell/dat/reader.hpp"
 
@@ -18,6 +18,6 @@ RecordResult<std::string> read_pstring_byte_compressed(Reader& reader);
 
 // The name maps of the mapper records: a compressed count, then that many pairs of a u32 key and a
 // text, a repeated key replacing the earlier.
-RecordResult<std::unordered_map<std::uint32_t, std::string>> read_client_text_map(Reader& reader);
+RecordResult<HashMap<std::uint32_t, std::string>> read_client_text_map(Reader& reader);
 
 }  // namespace quarnell::dat

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/error.hpp"
@@ -54,11 +54,11 @@ RecordResult<std::vector<read_value_t<ReadElement>>> read_counted(
 
 // Reads `count` key and value pairs into a hash map, a repeated key replacing the earlier value.
 template <class ReadKey, class ReadValue>
-RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_counted_map(
+RecordResult<HashMap<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_counted_map(
     Reader& reader, std::uint64_t count, ReadKey&& read_key, ReadValue&& read_value,
     std::uint64_t min_pair_size = min_stored_size<read_value_t<ReadKey>> +
                                   min_stored_size<read_value_t<ReadValue>>) {
-  std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>> out;
+  HashMap<read_value_t<ReadKey>, read_value_t<ReadValue>> out;
   out.reserve(bounded_capacity(count, reader, min_pair_size));
   for (std::uint64_t i = 0; i < count; ++i) {
     auto key = QN_TRY(read_key(reader));
@@ -111,7 +111,7 @@ RecordResult<std::vector<read_value_t<ReadElement>>> read_u32_counted(
 
 // A u32 count, then that many key and value pairs, a repeated key replacing the earlier value.
 template <class ReadKey, class ReadValue>
-RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>>
+RecordResult<HashMap<read_value_t<ReadKey>, read_value_t<ReadValue>>>
 read_u32_counted_map(Reader& reader, ReadKey&& read_key, ReadValue&& read_value,
                      std::uint64_t min_pair_size = min_stored_size<read_value_t<ReadKey>> +
                                                    min_stored_size<read_value_t<ReadValue>>) {
@@ -133,7 +133,7 @@ RecordResult<std::vector<read_value_t<ReadElement>>> read_i32_counted(
 
 // A compressed count, then that many key and value pairs.
 template <class ReadKey, class ReadValue>
-RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_smart_map(
+RecordResult<HashMap<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_smart_map(
     Reader& reader, ReadKey&& read_key, ReadValue&& read_value) {
   const std::uint32_t count = QN_TRY(read_compressed_u32(reader));
   return read_counted_map(reader, count, read_key, read_value);
@@ -141,7 +141,7 @@ RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>>
 
 // The game's keyed table: u16 entry count, u16 bucket count (read and ignored), then the entries.
 template <class ReadKey, class ReadValue>
-RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_keyed_table(
+RecordResult<HashMap<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_keyed_table(
     Reader& reader, ReadKey&& read_key, ReadValue&& read_value) {
   const std::uint16_t count = QN_TRY(reader.u16());
   QN_TRY(reader.u16());  // bucket count

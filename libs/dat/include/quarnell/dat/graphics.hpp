@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/error.hpp"
@@ -57,7 +57,7 @@ struct SWVertex {
 // number of vertices held, and vertices are written in ascending id so the bytes are deterministic.
 struct CVertexArray {
   std::uint32_t vertex_type = 0;
-  std::unordered_map<std::uint16_t, SWVertex> vertices;
+  HashMap<std::uint16_t, SWVertex> vertices;
 
   static constexpr std::uint32_t kVerticesStored = 1;
 
@@ -97,7 +97,7 @@ struct Polygon {
 };
 
 // The polygons of a mesh by their unsigned 16-bit polygon number.
-using PolygonMap = std::unordered_map<std::uint16_t, Polygon>;
+using PolygonMap = HashMap<std::uint16_t, Polygon>;
 
 // `count` entries of a u16 polygon number followed by its Polygon; a repeated number keeps the
 // later polygon. The caller reads the count, whose form differs between records.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "quarnell/dat/hash_map.hpp"
 #include "quarnell/dat/codec.hpp"
 #include "quarnell/dat/reader.hpp"
 
@@ -21,7 +22,7 @@ struct ShortTableHeader {
 
 // A ShortTableHeader, then its entries into a hash map.
 template <class ReadKey, class ReadValue>
-RecordResult<std::unordered_map<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_short_table(
+RecordResult<HashMap<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_short_table(
     Reader& reader, ReadKey&& read_key, ReadValue&& read_value) {
   const ShortTableHeader header = QN_TRY(ShortTableHeader::read(reader));
   return read_counted_map(reader, header.count, read_key, read_value);

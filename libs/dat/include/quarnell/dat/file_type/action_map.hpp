@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/reader.hpp"
@@ -35,12 +35,12 @@ struct ConflictingMapEntry {
 };
 
 struct ActionMap {
-  using InputMap = std::unordered_map<std::uint32_t, ActionMapEntry>;
+  using InputMap = HashMap<std::uint32_t, ActionMapEntry>;
 
   std::uint32_t id = 0;
-  std::unordered_map<std::uint32_t, InputMap> input_maps;
+  HashMap<std::uint32_t, InputMap> input_maps;
   std::uint32_t string_table_id = 0;  // a string table record (kind 0x23), not followed
-  std::unordered_map<std::uint32_t, ConflictingMapEntry> conflicting_maps;
+  HashMap<std::uint32_t, ConflictingMapEntry> conflicting_maps;
 
   static RecordResult<ActionMap> read_le(Reader& reader);
   static RecordResult<ActionMap> unpack(std::span<const std::uint8_t> bytes);

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/error.hpp"
@@ -112,7 +112,7 @@ struct HeritageGroup {
   std::vector<std::uint32_t> u32_list_2;
   std::vector<std::array<std::uint32_t, 3>> triple_list;
   std::vector<CharacterTemplate> templates;
-  std::unordered_map<std::int32_t, CharacterGenGender> genders;
+  HashMap<std::int32_t, CharacterGenGender> genders;
 
   friend bool operator==(const HeritageGroup&, const HeritageGroup&) = default;
 };
@@ -122,7 +122,7 @@ struct CharGen {
 
   std::uint32_t id = 0;  // as stored, not checked against FILE_ID
   std::vector<StarterArea> starter_areas;
-  std::unordered_map<std::uint32_t, HeritageGroup> heritage_groups;
+  HashMap<std::uint32_t, HeritageGroup> heritage_groups;
 
   // Reads the whole table from a reader positioned at the record's first byte, which the packed
   // object descriptions align from. Errors carry no context of their own; a short frame keeps the

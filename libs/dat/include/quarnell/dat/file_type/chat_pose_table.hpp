@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 
 #include "quarnell/dat/error.hpp"
 #include "quarnell/dat/reader.hpp"
@@ -27,8 +27,8 @@ struct ChatPoseTable {
   static constexpr std::uint32_t FILE_ID = well_known_ids::CHAT_POSE_TABLE;
 
   std::uint32_t id = 0;  // as stored, not checked against FILE_ID
-  std::unordered_map<std::string, std::string> chat_pose_hash;     // "*wave*" -> "Wave"
-  std::unordered_map<std::string, ChatEmoteData> chat_emote_hash;  // "Wave" -> its texts
+  HashMap<std::string, std::string> chat_pose_hash;     // "*wave*" -> "Wave"
+  HashMap<std::string, ChatEmoteData> chat_emote_hash;  // "Wave" -> its texts
 
   static RecordResult<ChatPoseTable> read(Reader& reader);
   friend bool operator==(const ChatPoseTable&, const ChatPoseTable&) = default;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/error.hpp"
@@ -72,8 +72,8 @@ struct CloSubPalEffect {
 // are not examined.
 struct ClothingTable {
   std::uint32_t id = 0;                                                         // as stored
-  std::unordered_map<std::uint32_t, ClothingBaseEffect> clothing_base_effects;  // by setup model
-  std::unordered_map<std::uint32_t, CloSubPalEffect> clothing_sub_pal_effects;  // key uninterpreted
+  HashMap<std::uint32_t, ClothingBaseEffect> clothing_base_effects;  // by setup model
+  HashMap<std::uint32_t, CloSubPalEffect> clothing_sub_pal_effects;  // key uninterpreted
 
   // The stored form is little-endian only: a request for big-endian fails with the assertion
   // "ClothingTable is little-endian only" before any byte is read. The table's own fields (id,

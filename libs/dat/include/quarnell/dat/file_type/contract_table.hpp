@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 
 #include "quarnell/dat/error.hpp"
 #include "quarnell/dat/world_position.hpp"
@@ -37,7 +37,7 @@ struct Contract {
 
 struct ContractTable {
   std::uint32_t id = 0;  // as stored, not checked
-  std::unordered_map<std::uint32_t, Contract> contracts;
+  HashMap<std::uint32_t, Contract> contracts;
 
   // Decodes the whole record; its texts align to 4 from the first byte. Errors carry no field
   // context, and bytes after the last entry are ignored.

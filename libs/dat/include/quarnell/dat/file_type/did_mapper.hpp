@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 
 #include "quarnell/dat/reader.hpp"
 
@@ -14,13 +14,13 @@ namespace quarnell::dat {
 struct DidMapper {
   std::uint32_t id = 0;
   std::uint8_t client_enum_to_id_kind = 0;
-  std::unordered_map<std::uint32_t, std::uint32_t> client_enum_to_id;
+  HashMap<std::uint32_t, std::uint32_t> client_enum_to_id;
   std::uint8_t client_enum_to_name_kind = 0;
-  std::unordered_map<std::uint32_t, std::string> client_enum_to_name;
+  HashMap<std::uint32_t, std::string> client_enum_to_name;
   std::uint8_t server_enum_to_id_kind = 0;
-  std::unordered_map<std::uint32_t, std::uint32_t> server_enum_to_id;
+  HashMap<std::uint32_t, std::uint32_t> server_enum_to_id;
   std::uint8_t server_enum_to_name_kind = 0;
-  std::unordered_map<std::uint32_t, std::string> server_enum_to_name;
+  HashMap<std::uint32_t, std::string> server_enum_to_name;
 
   static RecordResult<DidMapper> read_le(Reader& reader);
   static RecordResult<DidMapper> unpack(std::span<const std::uint8_t> bytes);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 
 #include "quarnell/dat/reader.hpp"
 
@@ -14,7 +14,7 @@ struct EnumMapper {
   std::uint32_t id = 0;
   std::uint32_t base_enum_mapper_id = 0;
   std::uint8_t map_kind = 0;  // stored, not interpreted; 1 is "Normal"
-  std::unordered_map<std::uint32_t, std::string> enum_to_name;
+  HashMap<std::uint32_t, std::string> enum_to_name;
 
   static RecordResult<EnumMapper> read_le(Reader& reader);
   static RecordResult<EnumMapper> unpack(std::span<const std::uint8_t> bytes);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/error.hpp"
@@ -24,11 +24,11 @@ namespace quarnell::dat {
 struct CellStruct {
   std::uint32_t index = 0;  // the key it is stored under
   CVertexArray vertex_array;
-  std::unordered_map<std::uint16_t, Polygon> polygons;
+  HashMap<std::uint16_t, Polygon> polygons;
   std::vector<std::uint16_t> portal_ids;
   // Decoding always fills the cell and physics trees; a value built otherwise may lack them.
   std::optional<BspNode> cell_bsp;
-  std::unordered_map<std::uint16_t, Polygon> physics_polygons;
+  HashMap<std::uint16_t, Polygon> physics_polygons;
   std::optional<BspNode> physics_bsp;
   std::optional<BspNode> drawing_bsp;  // present when the stored drawing flag is not 0
 
@@ -41,7 +41,7 @@ struct CellStruct {
 struct Environment {
   std::uint32_t id = 0;  // as stored
   // A key stored twice keeps the later structure.
-  std::unordered_map<std::uint32_t, CellStruct> cells;
+  HashMap<std::uint32_t, CellStruct> cells;
 
   // Reads an environment from a reader whose position 0 is the record's first byte. The final
   // alignment may leave the reader up to 3 bytes past the end of the buffer. A failure leaves the

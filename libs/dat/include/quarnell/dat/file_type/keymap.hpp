@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/reader.hpp"
@@ -57,7 +57,7 @@ struct KeyMap {
   Guid guid{};
   std::vector<DeviceKeyMapEntry> devices;
   std::vector<ControlSpecification> meta_keys;
-  std::unordered_map<std::uint32_t, CInputMap> input_maps;
+  HashMap<std::uint32_t, CInputMap> input_maps;
 
   // Refuses any byte order but little-endian before reading.
   static RecordResult<KeyMap> read(Reader& reader, Endian order);

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <variant>
 #include <vector>
 
@@ -116,7 +116,7 @@ struct BaseProperty {
     friend bool operator==(const Array&, const Array&);
   };
   struct Struct {
-    std::unordered_map<std::uint32_t, BaseProperty> values;
+    HashMap<std::uint32_t, BaseProperty> values;
     friend bool operator==(const Struct&, const Struct&);
   };
 
@@ -164,7 +164,7 @@ struct BasePropertyDesc {
   bool flag_6 = false;
   bool flag_7 = false;
   bool flag_8 = false;
-  std::unordered_map<std::uint32_t, std::uint32_t> available_properties;
+  HashMap<std::uint32_t, std::uint32_t> available_properties;
 
   // The default and extra values are read with the description's own type and no master, so a
   // description of an Array or Struct type with one of them present cannot be read.
@@ -179,8 +179,8 @@ struct MasterProperty {
   static constexpr std::uint32_t FILE_ID = 0x39000001;
 
   std::uint32_t id = FILE_ID;
-  std::unordered_map<std::uint32_t, std::string> names;
-  std::unordered_map<std::uint32_t, BasePropertyDesc> descriptions;
+  HashMap<std::uint32_t, std::string> names;
+  HashMap<std::uint32_t, BasePropertyDesc> descriptions;
 };
 
 }  // namespace quarnell::dat

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/error.hpp"
@@ -24,7 +24,7 @@ namespace quarnell::dat {
 struct TableKinematics {
   std::uint32_t table_id = 0;  // the reader makes it equal to its key in MotionKinematics::tables
   std::uint32_t default_style = 0;
-  std::unordered_map<std::uint32_t, MotionCommandKinematics> cycles;  // by cycle key
+  HashMap<std::uint32_t, MotionCommandKinematics> cycles;  // by cycle key
 
   friend bool operator==(const TableKinematics&, const TableKinematics&) = default;
 };
@@ -37,8 +37,8 @@ struct MotionKinematics {
   // layout.
   std::uint32_t magic = MAGIC;
   std::uint32_t version = VERSION;
-  std::unordered_map<std::uint32_t, std::uint32_t> setup_defaults;  // setup id -> motion table id
-  std::unordered_map<std::uint32_t, TableKinematics> tables;        // motion table id -> table
+  HashMap<std::uint32_t, std::uint32_t> setup_defaults;  // setup id -> motion table id
+  HashMap<std::uint32_t, TableKinematics> tables;        // motion table id -> table
 
   // Repeated setup ids, table ids or cycle keys replace the earlier entry.
   static RecordResult<MotionKinematics> read(Reader& reader);

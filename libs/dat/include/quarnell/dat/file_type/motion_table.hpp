@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/error.hpp"
@@ -71,7 +71,7 @@ struct MotionData {
   friend bool operator==(const MotionData&, const MotionData&) = default;
 };
 
-using MotionDataMap = std::unordered_map<std::uint32_t, MotionData>;
+using MotionDataMap = HashMap<std::uint32_t, MotionData>;
 
 // A u32 count, then that many entries, each a u32 key and its MotionData; a repeated key replaces
 // the earlier entry.
@@ -94,10 +94,10 @@ struct MovementProfile {
 struct MotionTable {
   std::uint32_t id = 0;
   std::uint32_t default_style = 0;
-  std::unordered_map<std::uint32_t, std::uint32_t> style_defaults;  // style -> default motion
+  HashMap<std::uint32_t, std::uint32_t> style_defaults;  // style -> default motion
   MotionDataMap cycles;
   MotionDataMap modifiers;
-  std::unordered_map<std::uint32_t, MotionDataMap> links;  // link group -> destination -> data
+  HashMap<std::uint32_t, MotionDataMap> links;  // link group -> destination -> data
 
   // Hand-written: no context lines of its own; a repeated link group replaces the whole group.
   static RecordResult<MotionTable> read(Reader& reader);

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/error.hpp"
@@ -74,9 +74,9 @@ struct SetupModel {
   std::vector<std::uint32_t> parts;           // the part count n is its length
   std::vector<std::uint32_t> parent_indexes;  // n entries with HAS_PARENT_INDEXES, else none
   std::vector<Vector3> default_scales;        // n entries with HAS_DEFAULT_SCALES, else none
-  std::unordered_map<std::int32_t, LocationType> first_locations;
-  std::unordered_map<std::int32_t, LocationType> second_locations;
-  std::unordered_map<std::int32_t, PlacementType> placement_frames;  // each holds n frames
+  HashMap<std::int32_t, LocationType> first_locations;
+  HashMap<std::int32_t, LocationType> second_locations;
+  HashMap<std::int32_t, PlacementType> placement_frames;  // each holds n frames
   std::vector<CylSphere> cyl_spheres;
   std::vector<Sphere> spheres;
   float height = 0.0f;
@@ -85,7 +85,7 @@ struct SetupModel {
   float unknown_float_2 = 0.0f;
   Sphere sorting_sphere;
   Sphere selection_sphere;
-  std::unordered_map<std::int32_t, LightInfo> lights;
+  HashMap<std::int32_t, LightInfo> lights;
   std::array<std::optional<std::uint32_t>, kTrailerIdCount> trailer_ids;  // stored 0: absent
 
   // Reads a model at the reader's position; bytes after the fifth trailing identifier are not

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 
 #include "quarnell/dat/error.hpp"
 #include "quarnell/dat/reader.hpp"
@@ -49,7 +49,7 @@ struct SkillTable {
   static constexpr std::uint32_t FILE_ID = well_known_ids::SKILL_TABLE;
 
   std::uint32_t id = 0;  // as stored, not checked against FILE_ID
-  std::unordered_map<std::uint32_t, SkillBase> skill_base_hash;
+  HashMap<std::uint32_t, SkillBase> skill_base_hash;
 
   // Reads from a reader whose position 0 is the record's first byte: the texts align to 4 from it.
   static RecordResult<SkillTable> read(Reader& reader);

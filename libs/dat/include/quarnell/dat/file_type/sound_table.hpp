@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/error.hpp"
@@ -45,8 +45,8 @@ struct SoundData {
 struct SoundTable {
   std::uint32_t id = 0;  // as stored
   std::int32_t hash_key = 0;
-  std::unordered_map<std::uint32_t, std::array<float, 3>> hashes;
-  std::unordered_map<std::uint32_t, SoundData> sounds;
+  HashMap<std::uint32_t, std::array<float, 3>> hashes;
+  HashMap<std::uint32_t, SoundData> sounds;
 
   // Hand-written: any missing byte fails with "failed to fill whole buffer", without context.
   static RecordResult<SoundTable> unpack(std::span<const std::uint8_t> bytes);

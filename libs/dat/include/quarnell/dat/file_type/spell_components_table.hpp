@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 
 #include "quarnell/dat/error.hpp"
 #include "quarnell/dat/reader.hpp"
@@ -27,7 +27,7 @@ struct SpellComponent {
 
 struct SpellComponentsTable {
   std::uint32_t id = 0;  // as stored, not checked
-  std::unordered_map<std::uint32_t, SpellComponent> components;
+  HashMap<std::uint32_t, SpellComponent> components;
 
   // Reads from a reader whose position 0 is the record's first byte: the texts align to 4 from it.
   static RecordResult<SpellComponentsTable> read(Reader& reader);

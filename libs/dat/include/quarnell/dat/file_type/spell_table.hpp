@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <variant>
 #include <vector>
 
@@ -91,7 +91,7 @@ struct SpellSetTiers {
 };
 
 struct SpellSet {
-  std::unordered_map<std::uint32_t, SpellSetTiers> tiers;
+  HashMap<std::uint32_t, SpellSetTiers> tiers;
 
   static RecordResult<SpellSet> read(Reader& reader);
   friend bool operator==(const SpellSet&, const SpellSet&) = default;
@@ -101,8 +101,8 @@ struct SpellTable {
   static constexpr std::uint32_t FILE_ID = well_known_ids::SPELL_TABLE;
 
   std::uint32_t id = 0;  // as stored, not checked against FILE_ID
-  std::unordered_map<std::uint32_t, SpellBase> spells;
-  std::unordered_map<std::uint32_t, SpellSet> spell_sets;
+  HashMap<std::uint32_t, SpellBase> spells;
+  HashMap<std::uint32_t, SpellSet> spell_sets;
 
   // Reads from a reader whose position 0 is the record's first byte: the texts align to 4 from it.
   static RecordResult<SpellTable> read(Reader& reader);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/file_type/master_property.hpp"
@@ -17,7 +17,7 @@ struct StateDesc {
   std::uint32_t state_id = 0;
   bool pass_to_children = false;
   std::uint32_t unknown_int = 0;
-  std::unordered_map<std::uint32_t, BaseProperty> properties;  // the master keys are not kept
+  HashMap<std::uint32_t, BaseProperty> properties;  // the master keys are not kept
   std::vector<MediaDesc> media;
 
   // The master is only read; the result holds no reference to it.

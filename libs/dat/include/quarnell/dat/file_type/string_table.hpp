@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include "quarnell/dat/hash_map.hpp"
 #include <vector>
 
 #include "quarnell/dat/reader.hpp"
@@ -28,7 +28,7 @@ struct StringTableString {
 struct StringTable {
   std::uint32_t id = 0;
   std::uint32_t language = 0;
-  std::unordered_map<std::uint32_t, StringTableString> entries;
+  HashMap<std::uint32_t, StringTableString> entries;
 
   // Refuses any byte order but little-endian before reading.
   static RecordResult<StringTable> read(Reader& reader, Endian order);
