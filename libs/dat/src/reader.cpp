@@ -5,6 +5,7 @@ namespace quarnell::dat {
 RecordResult<std::span<const std::uint8_t>> Reader::take(std::uint64_t n,
                                                          std::string_view eof_message) {
   if (remaining() < n) return std::unexpected(RecordError(IoError::unexpected_eof(std::string(eof_message))));
+  if (n == 0) return std::span<const std::uint8_t>();  // the position may stand past the end
   auto out = data_.subspan(pos_, n);
   pos_ += n;
   return out;

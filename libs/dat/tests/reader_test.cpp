@@ -53,6 +53,9 @@ TEST(Reader, PositionMayPassTheEndAndAlignmentCountsFromTheStart) {
   EXPECT_EQ(r.remaining(), 0u);
   EXPECT_FALSE(r.u8());
 
+  EXPECT_TRUE(r.bytes(0).value().empty());  // nothing to take, even past the end
+  EXPECT_EQ(r.pos(), 8u);
+
   r.seek(UINT64_MAX - 1);
   auto overflow = r.align(4);
   ASSERT_FALSE(overflow);
