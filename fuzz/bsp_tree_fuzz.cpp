@@ -19,15 +19,6 @@ using fuzz::require;
 using fuzz::same_bytes;
 using fuzz::written;
 
-// Reads a value at the start of `bytes`; when it decodes, its writer must give the bytes consumed.
-template <class T>
-void check_exact(std::span<const std::uint8_t> bytes) {
-  Reader r(bytes);
-  auto value = T::read(r);
-  if (!value) return;
-  require(same_bytes(written([&](Writer& w) { return value->write(w); }), bytes.first(r.pos())));
-}
-
 void check_tree(std::span<const std::uint8_t> bytes, BspTreeType kind) {
   Reader r(bytes);
   auto tree = BspNode::read(r, kind);
@@ -67,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_tree(bytes, kind);
     check_portal(bytes, kind);
   }
-  check_exact<Frame>(bytes);
-  check_exact<Polygon>(bytes);
-  check_exact<SWVertex>(bytes);
+  fuzz::require_writes_back<Frame>(bytes);
+  fuzz::require_writes_back<Polygon>(bytes);
+  fuzz::require_writes_back<SWVertex>(bytes);
   check_vertex_array(bytes);
   return 0;
 }

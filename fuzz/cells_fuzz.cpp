@@ -24,17 +24,12 @@ using fuzz::read_declared;
 using fuzz::require;
 using fuzz::same_bytes;
 
-// A declared part with a writer: what it decodes must write back as the bytes it consumed.
+// A declared part with a writer: a failure leaves the reader at its start, and what it decodes
+// writes back as the bytes it consumed.
 template <class T>
 void check_part(std::span<const std::uint8_t> bytes) {
-  Reader r(bytes);
-  auto value = T::read(r);
-  if (!value) {
-    require(r.pos() == 0);
-    return;
-  }
-  require(
-      same_bytes(fuzz::written([&](Writer& w) { return value->write(w); }), bytes.first(r.pos())));
+  read_declared(bytes, T::read);
+  fuzz::require_writes_back<T>(bytes);
 }
 
 std::vector<std::uint8_t> packed(const EnvCell& cell) {

@@ -59,14 +59,6 @@ void check_gfx_obj(std::span<const std::uint8_t> bytes) {
   }
 }
 
-template <class Part, class... Extra>
-void check_exact(std::span<const std::uint8_t> bytes, Extra... extra) {
-  Reader r(bytes);
-  const auto part = Part::read(r, extra...);
-  if (!part) return;
-  require(same_bytes(written(*part), bytes.first(r.pos())));
-}
-
 // The walk ends and holds its root whatever the records say. The first few fetches answer with
 // the input itself, so it is read as each kind the walk follows; later ones fail.
 void check_walk(std::span<const std::uint8_t> bytes) {
@@ -87,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   check_gfx_obj(bytes);
   check_record<SetupModel>(bytes);
-  check_exact<AnimationHook>(bytes);
+  fuzz::require_writes_back<AnimationHook>(bytes);
   for (const std::uint32_t part_count : {0u, 1u, 3u})
-    check_exact<AnimationFrame>(bytes, part_count);
+    fuzz::require_writes_back<AnimationFrame>(bytes, part_count);
   check_walk(bytes);
   return 0;
 }

@@ -40,4 +40,14 @@ auto read_declared(std::span<const std::uint8_t> bytes, Read&& read) {
   return value;
 }
 
+// Reads a `Part` (with any extra arguments its reader takes) at the start of `bytes`; when it
+// decodes, its writer must give exactly the bytes it consumed.
+template <class Part, class... Extra>
+void require_writes_back(std::span<const std::uint8_t> bytes, Extra... extra) {
+  Reader r(bytes);
+  const auto part = Part::read(r, extra...);
+  if (!part) return;
+  require(same_bytes(written([&](Writer& w) { return part->write(w); }), bytes.first(r.pos())));
+}
+
 }  // namespace quarnell::dat::fuzz
