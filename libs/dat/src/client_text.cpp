@@ -12,8 +12,7 @@ RecordResult<std::string> read_pstring_byte_compressed(Reader& reader) {
 }
 
 RecordResult<HashMap<std::uint32_t, std::string>> read_client_text_map(Reader& reader) {
-  return read_smart_map(
-      reader, read_u32, read_pstring_byte_compressed);
+  return read_smart_map(reader, read_u32, read_pstring_byte_compressed);
 }
 
 }  // namespace quarnell::dat

@@ -81,8 +81,7 @@ RecordResult<CVertexArray> CVertexArray::read(Reader& r) {
   const std::uint32_t count = QN_TRY(r.u32());
   // Other types store nothing after the count, whatever it says.
   if (v.vertex_type != kVerticesStored) return v;
-  v.vertices = QN_TRY(read_counted_map(
-      r, count, read_u16, SWVertex::read, kVertexEntryMinSize));
+  v.vertices = QN_TRY(read_counted_map(r, count, read_u16, SWVertex::read, kVertexEntryMinSize));
   return v;
 }
 
@@ -137,8 +136,7 @@ RecordResult<void> Polygon::write(Writer& w) const {
 // ------------------------------------------------------------------------------------- PolygonMap
 
 RecordResult<PolygonMap> read_polygon_map(Reader& r, std::uint64_t count) {
-  return read_counted_map(
-      r, count, read_u16, Polygon::read, kPolygonEntryMinSize);
+  return read_counted_map(r, count, read_u16, Polygon::read, kPolygonEntryMinSize);
 }
 
 RecordResult<void> write_polygon_map(Writer& w, const PolygonMap& polygons) {

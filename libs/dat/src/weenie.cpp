@@ -41,11 +41,9 @@ RecordResult<Weenie> read_weenie(Reader& r) {
     p.apply_raw_string(k, std::move(x));
   }));
   QN_TRY_VOID(read_property_table(
-      r, read_u32,
-      [&](std::uint32_t k, std::uint32_t x) { p.apply_raw_did(k, x); }));
+      r, read_u32, [&](std::uint32_t k, std::uint32_t x) { p.apply_raw_did(k, x); }));
   QN_TRY_VOID(read_property_table(
-      r, read_u32,
-      [&](std::uint32_t k, std::uint32_t x) { p.apply_raw_iid(k, x); }));
+      r, read_u32, [&](std::uint32_t k, std::uint32_t x) { p.apply_raw_iid(k, x); }));
   return v;
 }
 

@@ -28,8 +28,7 @@ RecordResult<ContractTable> ContractTable::unpack(std::span<const std::uint8_t> 
   Reader r(record);
   ContractTable v;
   v.id = QN_TRY(r.u32());
-  v.contracts = QN_TRY(read_keyed_table(
-      r, read_u32, read_contract));
+  v.contracts = QN_TRY(read_keyed_table(r, read_u32, read_contract));
   return v;
 }
 

@@ -55,8 +55,7 @@ RecordResult<BaseProperty> read_array(Reader& reader, const MasterProperty& mast
 
 RecordResult<BaseProperty> read_struct(Reader& reader, const MasterProperty& master, int depth) {
   auto values = QN_TRY(read_short_table(
-      reader, read_u32,
-      [&](Reader& in) { return read_keyed_value(in, master, depth + 1); }));
+      reader, read_u32, [&](Reader& in) { return read_keyed_value(in, master, depth + 1); }));
   return BaseProperty{BaseProperty::Struct{std::move(values)}};
 }
 
@@ -189,8 +188,7 @@ RecordResult<BasePropertyDesc> BasePropertyDesc::read_le(Reader& reader) {
   QN_TRY(reader.u8());  // read and discarded
   d.flag_7 = QN_TRY(read_flag(reader));
   d.flag_8 = QN_TRY(read_flag(reader));
-  d.available_properties = QN_TRY(read_short_table(
-      reader, read_u32, read_u32));
+  d.available_properties = QN_TRY(read_short_table(reader, read_u32, read_u32));
   return d;
 }
 

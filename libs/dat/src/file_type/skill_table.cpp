@@ -52,10 +52,8 @@ RecordResult<SkillTable> SkillTable::read(Reader& r) {
   Fields f(r, "SkillTable");
   SkillTable v;
   v.id = QN_TRY(f("id", [&] { return r.u32(); }));
-  v.skill_base_hash = QN_TRY(f("skill_base_hash", [&] {
-    return read_keyed_table(
-        r, read_u32, SkillBase::read);
-  }));
+  v.skill_base_hash =
+      QN_TRY(f("skill_base_hash", [&] { return read_keyed_table(r, read_u32, SkillBase::read); }));
   // Stored rows win over the retired ones.
   for (const RetiredSkill& retired : RETIRED_SKILLS) {
     if (!v.skill_base_hash.contains(retired.skill_id)) {

@@ -26,10 +26,8 @@ RecordResult<SpellComponentsTable> SpellComponentsTable::read(Reader& r) {
   Fields f(r, "SpellComponentsTable");
   SpellComponentsTable v;
   v.id = QN_TRY(f("id", [&] { return r.u32(); }));
-  v.components = QN_TRY(f("components", [&] {
-    return read_keyed_table(
-        r, read_u32, SpellComponent::read);
-  }));
+  v.components =
+      QN_TRY(f("components", [&] { return read_keyed_table(r, read_u32, SpellComponent::read); }));
   return v;
 }
 

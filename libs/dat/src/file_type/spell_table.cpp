@@ -148,10 +148,7 @@ RecordResult<SpellSetTiers> SpellSetTiers::read(Reader& r) {
 RecordResult<SpellSet> SpellSet::read(Reader& r) {
   Fields f(r, "SpellSet");
   SpellSet v;
-  v.tiers = QN_TRY(f("tiers", [&] {
-    return read_keyed_table(
-        r, read_u32, SpellSetTiers::read);
-  }));
+  v.tiers = QN_TRY(f("tiers", [&] { return read_keyed_table(r, read_u32, SpellSetTiers::read); }));
   return v;
 }
 
@@ -163,10 +160,8 @@ RecordResult<SpellTable> SpellTable::read(Reader& r) {
     return read_keyed_table(
         r, read_u32, SpellBase::read);
   }));
-  v.spell_sets = QN_TRY(f("spell_sets", [&] {
-    return read_keyed_table(
-        r, read_u32, SpellSet::read);
-  }));
+  v.spell_sets =
+      QN_TRY(f("spell_sets", [&] { return read_keyed_table(r, read_u32, SpellSet::read); }));
   return v;
 }
 

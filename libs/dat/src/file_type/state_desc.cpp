@@ -18,8 +18,7 @@ RecordResult<StateDesc> StateDesc::read_le(Reader& r, const MasterProperty& mast
   v.pass_to_children = QN_TRY(r.u8()) != 0;
   v.unknown_int = QN_TRY(r.u32());
   v.properties = QN_TRY(read_short_table(
-      r, read_u32,
-      [&](Reader& in) { return BaseProperty::read_with_master(in, master); }));
+      r, read_u32, [&](Reader& in) { return BaseProperty::read_with_master(in, master); }));
   const std::uint8_t media_count = QN_TRY(r.u8());
   v.media = QN_TRY(read_counted(r, media_count, MediaDesc::read_le, kMinMediaDescSize));
   return v;
