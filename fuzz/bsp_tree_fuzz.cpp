@@ -11,6 +11,8 @@
 #include "quarnell/dat/physics.hpp"
 #include "support/fuzz_checks.hpp"
 
+#include "fuzz_target.hpp"
+
 using namespace quarnell::dat;
 
 namespace {
@@ -52,7 +54,7 @@ void check_vertex_array(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int quarnell::dat::fuzz::test_one_input(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   for (const auto kind : {BspTreeType::Drawing, BspTreeType::Physics, BspTreeType::Cell}) {
     check_tree(bytes, kind);

@@ -9,6 +9,8 @@
 #include "quarnell/dat/file_type/char_gen.hpp"
 #include "quarnell/dat/file_type/contract_table.hpp"
 
+#include "fuzz_target.hpp"
+
 using namespace quarnell::dat;
 
 namespace {
@@ -53,7 +55,7 @@ void fuzz_char_gen(std::span<const std::uint8_t> record) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int quarnell::dat::fuzz::test_one_input(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::span<const std::uint8_t> record(data + 1, size - 1);
   if (data[0] % 2 == 0) {

@@ -8,9 +8,11 @@
 #include "quarnell/dat/math_io.hpp"
 #include "quarnell/dat/text.hpp"
 
+#include "fuzz_target.hpp"
+
 using namespace quarnell::dat;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int quarnell::dat::fuzz::test_one_input(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   {
     Reader r(bytes);

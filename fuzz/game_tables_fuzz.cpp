@@ -16,6 +16,8 @@
 #include "quarnell/dat/weenie.hpp"
 #include "support/fuzz_checks.hpp"
 
+#include "fuzz_target.hpp"
+
 using namespace quarnell::dat;
 
 namespace {
@@ -67,7 +69,7 @@ void fuzz_scrambled_texts(std::span<const std::uint8_t> record) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int quarnell::dat::fuzz::test_one_input(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::span<const std::uint8_t> record(data + 1, size - 1);
   switch (data[0] % 7) {

@@ -15,6 +15,8 @@
 #include "quarnell/dat/file_type/state_desc.hpp"
 #include "quarnell/dat/file_type/string_table.hpp"
 
+#include "fuzz_target.hpp"
+
 using namespace quarnell::dat;
 
 namespace {
@@ -41,7 +43,7 @@ void check(const Result& result, const Reader& reader) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int quarnell::dat::fuzz::test_one_input(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::span<const std::uint8_t> record(data + 1, size - 1);
   Reader r(record);

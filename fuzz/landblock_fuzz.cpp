@@ -18,6 +18,8 @@
 #include "quarnell/dat/terrain_subdiv.hpp"
 #include "support/fuzz_checks.hpp"
 
+#include "fuzz_target.hpp"
+
 using namespace quarnell::dat;
 
 namespace {
@@ -124,7 +126,7 @@ void merge_path(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int quarnell::dat::fuzz::test_one_input(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   landblock_path(bytes);
   float_mesh_path(bytes);

@@ -7,9 +7,11 @@
 #include "quarnell/dat/archive/lrs.hpp"
 #include "support/lrs_compressor.hpp"
 
+#include "fuzz_target.hpp"
+
 using namespace quarnell::dat;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int quarnell::dat::fuzz::test_one_input(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   const auto out = decompress_lrs(bytes);
   if (size >= 4) {

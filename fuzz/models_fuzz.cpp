@@ -15,6 +15,8 @@
 #include "quarnell/dat/walk.hpp"
 #include "support/fuzz_checks.hpp"
 
+#include "fuzz_target.hpp"
+
 using namespace quarnell::dat;
 
 namespace {
@@ -75,7 +77,7 @@ void check_walk(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int quarnell::dat::fuzz::test_one_input(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   check_gfx_obj(bytes);
   check_record<SetupModel>(bytes);

@@ -18,6 +18,8 @@
 #include "quarnell/dat/file_type/wave.hpp"
 #include "support/fuzz_checks.hpp"
 
+#include "fuzz_target.hpp"
+
 using namespace quarnell::dat;
 
 namespace {
@@ -125,7 +127,7 @@ void fuzz_physics_script(std::span<const std::uint8_t> record) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int quarnell::dat::fuzz::test_one_input(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::span<const std::uint8_t> record(data + 1, size - 1);
   switch (data[0] % 9) {

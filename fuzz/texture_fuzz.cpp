@@ -15,6 +15,8 @@
 #include "quarnell/dat/normal_gen.hpp"
 #include "quarnell/dat/surface_classify.hpp"
 
+#include "fuzz_target.hpp"
+
 using namespace quarnell::dat;
 
 namespace {
@@ -27,7 +29,12 @@ TextureResult<Palette> fetch_palette(std::uint32_t id) {
   return palette;
 }
 
+// What one conversion may hold at its peak: the largest image sized from stored dimensions alone
+// (64 MiB of RGBA8) and the JPEG decoder's working memory beside it.
+constexpr std::uint64_t kConversionHeap = std::uint64_t{80} << 20;
+
 void convert(const Texture& texture) {
+  fuzz::allow_heap(kConversionHeap);
   auto rgba = texture.to_rgba8(fetch_palette);
   if (!rgba) return;
   const auto format = texture.pixel_format();
@@ -51,7 +58,7 @@ void convert(const Texture& texture) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int quarnell::dat::fuzz::test_one_input(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   if (auto texture = Texture::unpack(bytes)) convert(*texture);
   (void)Palette::unpack(bytes);

@@ -5,6 +5,8 @@
 
 #include "quarnell/dat/archive/vxa.hpp"
 
+#include "fuzz_target.hpp"
+
 using namespace quarnell::dat;
 
 namespace {
@@ -15,7 +17,7 @@ constexpr std::uint64_t kDecodeBudget = std::uint64_t{64} << 20;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int quarnell::dat::fuzz::test_one_input(const std::uint8_t* data, std::size_t size) {
   auto reader = VxaReader::from_bytes(std::vector<std::uint8_t>(data, data + size));
   if (!reader) return 0;
   (void)reader->debug_string();
@@ -26,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const VxaEntry& e = **entry;
     if (decoded + e.size <= kDecodeBudget) {
       decoded += e.size;
+      // A read holds the recorded size once: the output is the decoder's only buffer.
+      fuzz::allow_heap(e.size);
       (void)reader->read_entry_data(e);
     }
     if (auto ns = ResourceNamespace::from_bytes(e.ns)) {

@@ -13,6 +13,8 @@
 #include "quarnell/dat/archive/vxa.hpp"
 #include "quarnell/dat/archive/vxa_writer.hpp"
 
+#include "fuzz_target.hpp"
+
 using namespace quarnell::dat;
 
 namespace {
@@ -86,7 +88,7 @@ void check_archive(const std::filesystem::path& path, const std::map<Key, Record
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int quarnell::dat::fuzz::test_one_input(const std::uint8_t* data, std::size_t size) {
   static const std::filesystem::path dir = std::filesystem::temp_directory_path();
   static const std::string tag = std::to_string(::getpid());
   const auto streamed_path = dir / ("quarnell-vxa-roundtrip-s-" + tag + ".vxa");

@@ -213,9 +213,12 @@ TEST(CountedCollections, HugeCountsFailAtTheEndWithoutReserving) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().to_string(), "failed to fill whole buffer");
 
-  Reader capacity_probe(list, 4);
-  EXPECT_EQ(bounded_capacity(0x3FFFFFFF, capacity_probe, 4), 1u);
-  EXPECT_EQ(bounded_capacity(0x3FFFFFFF, capacity_probe, 0), 4u);
+  Reader capacity_probe(list, 4);  // 4 bytes remain
+  EXPECT_EQ(bounded_capacity(0x3FFFFFFF, capacity_probe, 4, 4), 1u);
+  EXPECT_EQ(bounded_capacity(0x3FFFFFFF, capacity_probe, 0, 0), 4u);
+  EXPECT_EQ(bounded_capacity(3, capacity_probe, 1, 1), 3u);
+  // One byte on disk but two in memory: the reservation takes no more memory than the bytes left.
+  EXPECT_EQ(bounded_capacity(0x3FFFFFFF, capacity_probe, 1, 2), 2u);
 
   const auto map = hex("ff ff | 00 00 | 01 00 00 00");
   Reader mr(map);

@@ -29,61 +29,27 @@ ZSTD_DCtx* thread_decompression_context() {
   return context.dctx;
 }
 
-// A recorded size up to this many bytes, or up to this many times the stored length, is reserved
-// at once and decoded single-shot. A larger claim is not trusted: the buffer then grows with the
-// output actually produced, so a few stored bytes that claim gigabytes reserve no more than they
-// decode to.
-constexpr std::uint64_t kEagerCapacity = std::uint64_t{1} << 20;
-constexpr std::uint64_t kEagerRatio = 16;
+// The most a zstd frame can regenerate per stored byte: every block takes at least 4 stored bytes (a
+// 3-byte header and one byte of content) and regenerates at most 128 KiB.
+constexpr std::uint64_t kMaxZstdExpansion = (std::uint64_t{128} << 10) / 4;
 // The largest frame read through the per-thread buffer.
 constexpr std::uint32_t kKeptFrameBuffer = 1u << 20;
 
-// Streams the frames into a buffer that grows with the output, refusing to pass `limit` bytes.
-// Nothing on a decoding error, on input that ends inside a frame and on output that reaches the limit.
-std::optional<std::vector<std::uint8_t>> decompress_growing(ZSTD_DCtx* dctx,
-                                                            std::span<const std::uint8_t> frame,
-                                                            std::uint64_t initial, std::uint64_t limit) {
-  ZSTD_DCtx_reset(dctx, ZSTD_reset_session_only);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min(initial, limit)));
-  ZSTD_inBuffer in{frame.data(), frame.size(), 0};
-  ZSTD_outBuffer output{out.data(), out.size(), 0};
-  while (true) {
-    const std::size_t remaining = ZSTD_decompressStream(dctx, &output, &in);
-    if (ZSTD_isError(remaining)) return std::nullopt;
-    if (remaining == 0 && in.pos == in.size) break;  // every frame decoded and flushed
-    if (output.pos == output.size) {
-      if (out.size() >= limit) return std::nullopt;
-      out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, out.size() * std::uint64_t{2})));
-      output.dst = out.data();
-      output.size = out.size();
-    } else if (in.pos == in.size) {
-      return std::nullopt;  // room left, input gone, frame unfinished: the frame is cut short
-    }
-  }
-  if (output.pos >= limit) return std::nullopt;
-  out.resize(output.pos);
-  return out;
-}
-
-// Decompresses stored frames into exactly `size` bytes: a frame that decodes to more is a
-// decompression failure, one that decodes to fewer a size mismatch.
+// Decompresses stored frames single-shot into exactly `size` bytes: a frame that decodes to more is
+// a decompression failure, one that decodes to fewer a size mismatch. The output buffer is the only
+// buffer: single-shot decoding keeps no window of its own, whatever window the frame asks for. The
+// buffer holds the recorded size, or less when the stored bytes could not regenerate that much, so
+// a few stored bytes that claim megabytes reserve no more than they could decode to.
 DatResult<std::vector<std::uint8_t>> decompress_exact(std::span<const std::uint8_t> frame,
                                                       std::uint32_t size, std::uint32_t file_id) {
   ZSTD_DCtx* dctx = thread_decompression_context();
   if (dctx == nullptr) return std::unexpected(DatError::decompression_failed(file_id));
-  const std::uint64_t eager = std::max(kEagerCapacity, frame.size() * kEagerRatio);
   std::vector<std::uint8_t> out;
-  if (frame.empty()) {
-    // No frame decodes to nothing.
-  } else if (size <= eager) {
-    out.resize(size);
+  if (!frame.empty()) {  // no frame decodes to nothing
+    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, frame.size() * kMaxZstdExpansion)));
     const std::size_t produced = ZSTD_decompressDCtx(dctx, out.data(), out.size(), frame.data(), frame.size());
     if (ZSTD_isError(produced)) return std::unexpected(DatError::decompression_failed(file_id));
     out.resize(produced);
-  } else {
-    auto grown = decompress_growing(dctx, frame, eager, std::uint64_t{size} + 1);
-    if (!grown) return std::unexpected(DatError::decompression_failed(file_id));
-    out = std::move(*grown);
   }
   if (out.size() != size) {
     return std::unexpected(DatError::corruption(fmt::format(

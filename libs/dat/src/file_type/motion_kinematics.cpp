@@ -43,7 +43,7 @@ RecordResult<MotionKinematics> MotionKinematics::read(Reader& r) {
   v.version = QN_TRY(r.u32());
   v.setup_defaults = QN_TRY(read_u32_counted_map(r, read_u32, read_u32, kSetupDefaultSize));
   const std::uint32_t table_count = QN_TRY(r.u32());
-  v.tables.reserve(bounded_capacity(table_count, r, kTableMinSize));
+  v.tables.reserve(bounded_capacity(table_count, r, kTableMinSize, kReservedBytesPerMapEntry));
   for (std::uint32_t i = 0; i < table_count; ++i) {
     TableKinematics table = QN_TRY(read_table(r));
     const std::uint32_t key = table.table_id;

@@ -249,7 +249,7 @@ TEST(VxaReader, ChecksEachPayloadAgainstTheFileAndItsRecordedSize) {
   EXPECT_EQ(read(frame, Options().with_flags(compressed).with_size(1000)).value(), thousand);
   // An uncompressed entry returns its stored bytes whatever its recorded size.
   EXPECT_EQ(read(hex("01 02 03"), Options().with_size(9)).value(), hex("01 02 03"));
-  // A record far larger than its frame is decoded into a buffer that grows with the output.
+  // A record far larger than its frame.
   const ByteList zeros(3u << 20, 0);
   const ByteList zeros_frame = test::zstd_frame(zeros);
   ASSERT_LT(zeros_frame.size() * 16, zeros.size());
@@ -270,6 +270,11 @@ TEST(VxaReader, ChecksEachPayloadAgainstTheFileAndItsRecordedSize) {
       // A small frame claiming 4 GiB: refused without reserving what it claims.
       {"implausible size", read(frame, Options().with_flags(compressed).with_size(UINT32_MAX)), DatError::Kind::Corruption,
        "Corruption detected: Decompressed size mismatch for 0x00000007: expected 4294967295, got 1000"},
+      // A frame without a content size asking for a 128 MiB window, one raw byte in it.
+      {"frame asks for a large window",
+       read(hex("28 b5 2f fd | 00 | 88 | 09 00 00 41"), Options().with_flags(compressed).with_size(2u << 20)),
+       DatError::Kind::Corruption,
+       "Corruption detected: Decompressed size mismatch for 0x00000007: expected 2097152, got 1"},
       {"large frame decodes to more", read(zeros_frame, Options().with_flags(compressed).with_size((3u << 20) - 1)),
        DatError::Kind::DecompressionFailed, "Failed to recover compressed file 00000007"},
       {"large frame decodes to less", read(zeros_frame, Options().with_flags(compressed).with_size((3u << 20) + 1)),

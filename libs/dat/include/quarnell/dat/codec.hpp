@@ -20,13 +20,20 @@ namespace quarnell::dat {
 // ------------------------------------------------------------------------------ counts and sizes
 
 // How many elements to reserve for a stored count: never more than the remaining bytes could hold
-// at `min_element_size` bytes each. A list that ends short still fails on its first missing
-// element, exactly as if the reader had tried.
+// at `min_stored_size` bytes each, and never more memory, at `memory_size` bytes an element, than the
+// remaining bytes themselves: an element that takes one byte on disk and 32 in memory reserves no
+// more than one element per 32 bytes left. A list that ends short still fails on its first missing
+// element, exactly as if the reader had tried; a long list grows as its elements arrive.
 inline std::size_t bounded_capacity(std::uint64_t count, const Reader& reader,
-                                    std::uint64_t min_element_size) {
-  const std::uint64_t fit = reader.remaining() / std::max<std::uint64_t>(min_element_size, 1);
+                                    std::uint64_t min_stored_size, std::uint64_t memory_size) {
+  const std::uint64_t fit =
+      reader.remaining() / std::max<std::uint64_t>({min_stored_size, memory_size, 1});
   return static_cast<std::size_t>(std::min(count, fit));
 }
+
+// A hash map's reservation is its bucket array, a pointer per entry; entries are allocated one by
+// one as they arrive.
+inline constexpr std::uint64_t kReservedBytesPerMapEntry = sizeof(void*);
 
 // The value type of an element reader: a callable taking Reader& and returning RecordResult<T>.
 template <class ReadElement>
@@ -46,8 +53,9 @@ template <class ReadElement>
 RecordResult<std::vector<read_value_t<ReadElement>>> read_counted(
     Reader& reader, std::uint64_t count, ReadElement&& read_element,
     std::uint64_t min_element_size = min_stored_size<read_value_t<ReadElement>>) {
-  std::vector<read_value_t<ReadElement>> out;
-  out.reserve(bounded_capacity(count, reader, min_element_size));
+  using Element = read_value_t<ReadElement>;
+  std::vector<Element> out;
+  out.reserve(bounded_capacity(count, reader, min_element_size, sizeof(Element)));
   for (std::uint64_t i = 0; i < count; ++i) out.push_back(QN_TRY(read_element(reader)));
   return out;
 }
@@ -59,7 +67,7 @@ RecordResult<HashMap<read_value_t<ReadKey>, read_value_t<ReadValue>>> read_count
     std::uint64_t min_pair_size = min_stored_size<read_value_t<ReadKey>> +
                                   min_stored_size<read_value_t<ReadValue>>) {
   HashMap<read_value_t<ReadKey>, read_value_t<ReadValue>> out;
-  out.reserve(bounded_capacity(count, reader, min_pair_size));
+  out.reserve(bounded_capacity(count, reader, min_pair_size, kReservedBytesPerMapEntry));
   for (std::uint64_t i = 0; i < count; ++i) {
     auto key = QN_TRY(read_key(reader));
     auto value = QN_TRY(read_value(reader));
