@@ -7,6 +7,9 @@ include(CMakePackageConfigHelpers)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/libs/common/include/ ${PROJECT_SOURCE_DIR}/libs/dat/include/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.hpp")
 install(TARGETS quarnell_common quarnell_dat EXPORT quarnellTargets)
+# A shared quarnell_dat finds the quarnell_common installed beside it, whatever the prefix: a
+# program's own search path does not reach the libraries its libraries need.
+set_target_properties(quarnell_dat PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 set(quarnell_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/quarnell)
 install(EXPORT quarnellTargets NAMESPACE quarnell:: DESTINATION ${quarnell_cmake_dir})
