@@ -3,6 +3,7 @@
 // with bytes after it, which neither decoder examines (compared by shape: positions may hold NaN).
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,19 +26,33 @@ std::vector<std::uint8_t> with_trailing_byte(std::span<const std::uint8_t> recor
   return longer;
 }
 
-void fuzz_contract_table(std::span<const std::uint8_t> record) {
+// What the second decode must reproduce. The first table is released before the second decode, so
+// the target holds one decoded table at a time and its heap is that of a single decode.
+struct Shape {
+  std::uint32_t id = 0;
+  std::uint64_t end = 0;
+  std::size_t first_count = 0;
+  std::size_t second_count = 0;
+  friend bool operator==(const Shape&, const Shape&) = default;
+};
+
+std::optional<Shape> contract_table_shape(std::span<const std::uint8_t> record) {
   auto table = ContractTable::unpack(record);
-  if (!table) return;
+  if (!table) return std::nullopt;
   check(table->contracts.size() <= 0xFFFF);
-  auto again = ContractTable::unpack(with_trailing_byte(record));
-  check(again.has_value() && again->id == table->id &&
-        again->contracts.size() == table->contracts.size());
+  return Shape{table->id, 0, table->contracts.size(), 0};
 }
 
-void fuzz_char_gen(std::span<const std::uint8_t> record) {
+void fuzz_contract_table(std::span<const std::uint8_t> record) {
+  const auto shape = contract_table_shape(record);
+  if (!shape) return;
+  check(contract_table_shape(with_trailing_byte(record)) == shape);
+}
+
+std::optional<Shape> char_gen_shape(std::span<const std::uint8_t> record) {
   Reader r(record);
   auto table = CharGen::read(r);
-  if (!table) return;
+  if (!table) return std::nullopt;
   // The last field is a u32 list, so a decoded table never ends past its bytes.
   check(r.pos() <= record.size());
   for (const auto& [key, group] : table->heritage_groups) {
@@ -45,12 +60,13 @@ void fuzz_char_gen(std::span<const std::uint8_t> record) {
       check(gender.obj_desc.palette_id.has_value() == !gender.obj_desc.subpalettes.empty());
     }
   }
-  const auto longer = with_trailing_byte(record);
-  Reader again_reader(longer);
-  auto again = CharGen::read(again_reader);
-  check(again.has_value() && again_reader.pos() == r.pos() &&
-        again->starter_areas.size() == table->starter_areas.size() &&
-        again->heritage_groups.size() == table->heritage_groups.size());
+  return Shape{table->id, r.pos(), table->starter_areas.size(), table->heritage_groups.size()};
+}
+
+void fuzz_char_gen(std::span<const std::uint8_t> record) {
+  const auto shape = char_gen_shape(record);
+  if (!shape) return;
+  check(char_gen_shape(with_trailing_byte(record)) == shape);
 }
 
 }  // namespace

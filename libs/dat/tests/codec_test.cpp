@@ -229,6 +229,33 @@ TEST(CountedCollections, HugeCountsFailAtTheEndWithoutReserving) {
   EXPECT_FALSE(read_keyed_table(hr, u32, u32));
 }
 
+// Empty strings take one byte each on disk and 32 in memory, so the list starts with a reservation
+// of one element per 32 bytes and must grow. It grows at most to what the remaining bytes can still
+// fill: a list of minimal elements ends holding exactly its length, whatever follows it, where
+// plain doubling could leave nearly twice its length reserved (and held three times its memory
+// while moving).
+TEST(CountedCollections, AListGrowsNoFurtherThanTheRemainingBytesCanFill) {
+  struct Case {
+    std::uint32_t count;
+    std::size_t trailing_bytes;
+  };
+  const Case cases[] = {{1, 0}, {33, 0}, {1000, 0}, {4097, 0}, {65535, 3}, {262124, 20}};
+  for (const auto& [count, trailing] : cases) {
+    SCOPED_TRACE(count);
+    const auto stored = test::Bytes().zeros(count).fill(trailing, 0x41).take();
+    Reader r(stored);
+    const auto list = read_counted(r, count, read_dotnet_string).value();
+    EXPECT_EQ(list.size(), count);
+    EXPECT_LE(list.capacity(), std::size_t{count} + trailing);
+    EXPECT_EQ(r.remaining(), trailing);
+  }
+  // A list that runs short still fails on its first missing element.
+  const auto cut = test::Bytes().zeros(100).take();
+  Reader r(cut);
+  EXPECT_EQ(read_counted(r, 101, read_dotnet_string).error().to_string(),
+            "failed to fill whole buffer");
+}
+
 TEST(CountedCollections, ElementErrorsPassThroughUnchanged) {
   auto rejecting = [](Reader& r) -> RecordResult<std::uint8_t> {
     const std::uint8_t v = QN_TRY(r.u8());

@@ -31,6 +31,21 @@ inline std::size_t bounded_capacity(std::uint64_t count, const Reader& reader,
   return static_cast<std::size_t>(std::min(count, fit));
 }
 
+// The capacity a full list of `held` elements grows to before taking one more: twice what it holds
+// (at least one more), but no more than the element being added and those the count and the
+// remaining bytes can still provide. Plain doubling could end with nearly twice the list's length
+// reserved, and its last step would hold the old and the new buffer: up to three times the memory
+// of the elements. Growing to what the bytes can still fill ends a list of minimal elements at its
+// own length, and its last step holds at most twice the list.
+inline std::size_t grown_capacity(std::size_t held, std::uint64_t count, const Reader& reader,
+                                  std::uint64_t min_stored_size) {
+  const std::uint64_t after_this = count - std::min<std::uint64_t>(count, held + 1);
+  const std::uint64_t can_follow =
+      std::min(after_this, reader.remaining() / std::max<std::uint64_t>(min_stored_size, 1));
+  const std::uint64_t doubled = std::max<std::uint64_t>(held, 1);
+  return held + 1 + static_cast<std::size_t>(std::min(can_follow, doubled - 1));
+}
+
 // A hash map's reservation is its bucket array, a pointer per entry; entries are allocated one by
 // one as they arrive.
 inline constexpr std::uint64_t kReservedBytesPerMapEntry = sizeof(void*);
@@ -56,7 +71,13 @@ RecordResult<std::vector<read_value_t<ReadElement>>> read_counted(
   using Element = read_value_t<ReadElement>;
   std::vector<Element> out;
   out.reserve(bounded_capacity(count, reader, min_element_size, sizeof(Element)));
-  for (std::uint64_t i = 0; i < count; ++i) out.push_back(QN_TRY(read_element(reader)));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    auto element = QN_TRY(read_element(reader));
+    if (out.size() == out.capacity()) {
+      out.reserve(grown_capacity(out.size(), count, reader, min_element_size));
+    }
+    out.push_back(std::move(element));
+  }
   return out;
 }
 
