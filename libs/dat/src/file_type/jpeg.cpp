@@ -23,18 +23,8 @@ std::string error_text(tjhandle handle) { return tjGetErrorStr2(handle); }
 
 }  // namespace
 
-std::string_view jpeg_pixel_format_name(JpegPixelFormat format) {
-  switch (format) {
-    case JpegPixelFormat::L8: return "L8";
-    case JpegPixelFormat::L16: return "L16";
-    case JpegPixelFormat::RGB24: return "RGB24";
-    case JpegPixelFormat::CMYK32: return "CMYK32";
-  }
-  return "?";
-}
-
-std::expected<JpegImage, std::string> decode_jpeg(std::span<const std::uint8_t> stream,
-                                                  std::uint64_t max_pixels) {
+std::expected<std::vector<std::uint8_t>, std::string> decode_jpeg_rgba8(
+    std::span<const std::uint8_t> stream, std::uint64_t max_pixels) {
   DecompressHandle owner(tjInitDecompress());
   tjhandle handle = owner.get();
   if (handle == nullptr) return std::unexpected(std::string(tjGetErrorStr2(nullptr)));
@@ -55,25 +45,17 @@ std::expected<JpegImage, std::string> decode_jpeg(std::span<const std::uint8_t> 
                                        width, height, max_pixels));
   }
 
-  JpegImage image;
-  image.width = static_cast<std::uint32_t>(width);
-  image.height = static_cast<std::uint32_t>(height);
-  TJPF pixel_format = TJPF_RGB;
-  image.format = JpegPixelFormat::RGB24;
-  if (colorspace == TJCS_GRAY) {
-    pixel_format = TJPF_GRAY;
-    image.format = JpegPixelFormat::L8;
-  } else if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
-    pixel_format = TJPF_CMYK;
-    image.format = JpegPixelFormat::CMYK32;
-  }
-  image.samples.resize(pixels * static_cast<std::uint64_t>(tjPixelSize[pixel_format]));
+  // CMYK is decoded too, into a buffer of the output's size, so that a damaged stream reports
+  // its damage before its pixel format is refused.
+  const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+  std::vector<std::uint8_t> image(pixels * 4);
   // Each progressive scan is a pass over the whole image and costs only a few stored bytes: without
   // the decoder's limit of 500 scans a small stream could keep it busy for minutes.
-  if (failed(handle, tjDecompress2(handle, stream.data(), stream_size, image.samples.data(), width,
-                                   0, height, pixel_format, TJFLAG_LIMITSCANS))) {
+  if (failed(handle, tjDecompress2(handle, stream.data(), stream_size, image.data(), width, 0,
+                                   height, cmyk ? TJPF_CMYK : TJPF_RGBA, TJFLAG_LIMITSCANS))) {
     return std::unexpected(error_text(handle));
   }
+  if (cmyk) return std::unexpected(std::string("unsupported JPEG pixel format: CMYK32"));
   return image;
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "quarnell/dat/image.hpp"
 #include "support/bytes.hpp"
 #include "support/field_path.hpp"
+#include "support/jpeg_streams.hpp"
 
 namespace quarnell::dat {
 namespace {
@@ -407,6 +409,63 @@ TEST(TextureToRgba8, JpegFailures) {
                 "JPEG image of 4097x4097 pixels exceeds the limit of 16777216 pixels"));
 }
 
+// The image the conversion gave when it decoded to grey or RGB samples and widened them in a
+// second pass: each sample becomes an opaque RGBA8 pixel.
+Image two_pass_reference(const std::vector<std::uint8_t>& jpeg) {
+  std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), tjDestroy);
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  EXPECT_EQ(tjDecompressHeader3(handle.get(), jpeg.data(), jpeg.size(), &width, &height,
+                                &subsampling, &colorspace),
+            0);
+  const bool grey = colorspace == TJCS_GRAY;
+  Image samples(std::size_t(width) * height * (grey ? 1 : 3));
+  EXPECT_EQ(tjDecompress2(handle.get(), jpeg.data(), jpeg.size(), samples.data(), width, 0, height,
+                          grey ? TJPF_GRAY : TJPF_RGB, 0),
+            0);
+  Image rgba;
+  for (std::size_t i = 0; i < samples.size(); i += grey ? 1 : 3) {
+    const std::size_t b = grey ? i : i + 2;
+    rgba.insert(rgba.end(), {samples[i], samples[grey ? i : i + 1], samples[b], 255});
+  }
+  return rgba;
+}
+
+TEST(TextureToRgba8, JpegPixelsAreThoseOfTheTwoPassDecode) {
+  struct Case {
+    const char* name;
+    int subsampling;
+    int flags;
+  };
+  const Case cases[] = {
+      {"grey", TJSAMP_GRAY, 0},
+      {"4:4:4", TJSAMP_444, 0},
+      {"4:2:2", TJSAMP_422, 0},
+      {"4:2:0", TJSAMP_420, 0},
+      {"progressive 4:2:0", TJSAMP_420, TJFLAG_PROGRESSIVE},
+      {"progressive grey", TJSAMP_GRAY, TJFLAG_PROGRESSIVE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 77 pixels: partial blocks and partial MCUs on both edges.
+    const auto jpeg = test::encode_picture_jpeg(77, c.subsampling, c.flags);
+    auto rgba = texture(500, 77, 77, jpeg).to_rgba8(kNoPalette);
+    ASSERT_TRUE(rgba) << rgba.error().to_string();
+    EXPECT_EQ(*rgba, two_pass_reference(jpeg));
+  }
+}
+
+TEST(TextureToRgba8, JpegDecoderFailureComesBeforeTheCmykRefusal) {
+  auto cmyk = encode_jpeg(Image(8 * 8 * 4, 30), 8, 8, TJPF_CMYK);
+  // The first scan's first component names Huffman tables 3, which the stream never defines.
+  const Image start_of_scan = hex("ff da");
+  const auto scan =
+      std::search(cmyk.begin(), cmyk.end(), start_of_scan.begin(), start_of_scan.end());
+  ASSERT_NE(scan, cmyk.end());
+  scan[6] = 0x33;
+  auto result = texture(500, 8, 8, cmyk).to_rgba8(kNoPalette);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), TextureDecodeError::jpeg_decode("Huffman table 0x03 was not defined"));
+}
 
 // A progressive grey JPEG of 8 x 8 pixels whose frame is followed by `scans` identical DC scans, each
 // without entropy data (the decoder fills it with zeros). Every scan costs the decoder a pass over
