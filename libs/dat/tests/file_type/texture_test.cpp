@@ -4,10 +4,14 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "quarnell/dat/image.hpp"
 #include "support/bytes.hpp"
+#include "support/data_locator.hpp"
 #include "support/field_path.hpp"
 #include "support/jpeg_streams.hpp"
 
@@ -467,29 +471,135 @@ TEST(TextureToRgba8, JpegDecoderFailureComesBeforeTheCmykRefusal) {
   EXPECT_EQ(result.error(), TextureDecodeError::jpeg_decode("Huffman table 0x03 was not defined"));
 }
 
-// A progressive grey JPEG of 8 x 8 pixels whose frame is followed by `scans` identical DC scans, each
-// without entropy data (the decoder fills it with zeros). Every scan costs the decoder a pass over
-// the whole image, so a few bytes a scan buy a full-image pass each.
-std::vector<std::uint8_t> progressive_jpeg_with_scans(int scans) {
-  Bytes b;
-  b.hex("ff d8");                                             // start of image
-  b.hex("ff db 00 43 00").fill(64, 1);                        // quantisation table 0, all ones
-  b.hex("ff c2 00 0b 08 00 08 00 08 01 01 11 00");            // progressive frame, 8 x 8, grey
-  b.hex("ff c4 00 14 00 01").zeros(15).hex("00");             // DC table 0: one 1-bit code, symbol 0
-  for (int i = 0; i < scans; ++i) b.hex("ff da 00 08 01 01 00 00 00 00");  // DC first scan
-  b.hex("ff d9");                                             // end of image
-  return b.take();
+// A frame with the given SOFn marker and sampling factors, DC and AC tables 0 of one code each
+// (symbol 0), then the given scans without entropy data.
+std::vector<std::uint8_t> frame_and_scans(std::uint8_t marker, int width, int height,
+                                          const std::vector<std::uint8_t>& sampling,
+                                          const std::vector<std::vector<std::uint8_t>>& scans) {
+  const std::uint8_t counts[16] = {1};
+  const std::uint8_t symbols[] = {0};
+  test::JpegStream jpeg;
+  jpeg.quantisation_table().frame(marker, width, height, sampling);
+  jpeg.huffman_table(0, counts, symbols).huffman_table(1, counts, symbols);
+  for (const auto& components : scans) jpeg.scan(components, 0, marker == 0xC2 ? 0 : 63);
+  return jpeg.end();
 }
 
-TEST(TextureToRgba8, JpegWithEndlessProgressiveScansIsRefused) {
-  // A hostile stream repeats scans to make decoding take minutes; past 500 the decoder stops.
-  auto few = texture(500, 8, 8, progressive_jpeg_with_scans(3)).to_rgba8(kNoPalette);
-  ASSERT_TRUE(few) << few.error().to_string();
-  EXPECT_EQ(few->size(), 8u * 8 * 4);
-  auto many = texture(500, 8, 8, progressive_jpeg_with_scans(501)).to_rgba8(kNoPalette);
-  ASSERT_FALSE(many);
-  EXPECT_EQ(many.error(),
-            TextureDecodeError::jpeg_decode("Progressive JPEG image has more than 500 scans"));
+TEST(TextureToRgba8, JpegStreamsOverTheLimitsAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> jpeg;
+    std::string error;  // empty: the stream decodes
+  };
+  const std::string over_memory =
+      "multi-scan JPEG image of {}x{} pixels needs {} bytes of coefficient buffers beside its {} "
+      "bytes of pixels, more than the limit of 67108864 bytes";
+  const std::string over_work =
+      "JPEG scans decode {} coefficients in all, more than the limit of 67108864";
+  const Case cases[] = {
+      {"64 scans", test::eob_run_progressive_jpeg(64, 1, 64), ""},
+      {"65 scans", test::eob_run_progressive_jpeg(64, 1, 65), "JPEG stream has more than 64 scans"},
+      {"3 components of 4096 x 4096 in 3 scans", test::eob_run_progressive_jpeg(4096, 3, 3),
+       fmt::format(fmt::runtime(over_memory), 4096, 4096, 100663296, 67108864)},
+      // 3344 x 3344 grey takes 22,364,672 + 44,729,344 bytes; one more block across and down does
+      // not fit.
+      {"grey 3352 x 3352", test::eob_run_progressive_jpeg(3352, 1, 1),
+       fmt::format(fmt::runtime(over_memory), 3352, 3352, 22471808, 44943616)},
+      // Luma of 4088 pixels is 511 blocks across, padded to 512 for its MCUs of 2 x 2 blocks.
+      {"4:2:0 pads blocks to whole MCUs",
+       frame_and_scans(0xC2, 4088, 4088, {0x22, 0x11, 0x11}, {{1, 2, 3}}),
+       fmt::format(fmt::runtime(over_memory), 4088, 4088, 50331648, 66846976)},
+      // A sequential stream is multi-scan too when its first scan leaves out a component.
+      {"sequential, first scan of one component",
+       frame_and_scans(0xC0, 4096, 4096, {0x11, 0x11, 0x11}, {{1}, {2}, {3}}),
+       fmt::format(fmt::runtime(over_memory), 4096, 4096, 100663296, 67108864)},
+      {"baseline 4096 x 4096 of 3 components", test::baseline_jpeg_without_data(4096, 3), ""},
+      // A single-scan stream's decoder reads no later scan: they are not counted.
+      {"single scan followed by 100 more",
+       frame_and_scans(0xC0, 8, 8, {0x11}, std::vector<std::vector<std::uint8_t>>(101, {1})), ""},
+      // 2048 x 2048 grey: 65,536 blocks, 63 coefficients each in a scan of band 1..63.
+      {"16 full AC scans of 2048 x 2048", test::eob_run_progressive_jpeg(2048, 1, 16), ""},
+      {"17 full AC scans of 2048 x 2048", test::eob_run_progressive_jpeg(2048, 1, 17),
+       fmt::format(fmt::runtime(over_work), 65536 * 63 * 17)},
+      {"64 scans of band 1 over 3344 x 3344", test::eob_run_progressive_jpeg(3344, 1, 64, 1), ""},
+      {"arithmetic, 7 full AC scans of 3344 x 3344",
+       test::last_coefficient_arithmetic_progressive_jpeg(7),
+       fmt::format(fmt::runtime(over_work), 174724 * (1 + 63 * 7))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = texture(500, 8, 8, c.jpeg).to_rgba8(kNoPalette);
+    if (c.error.empty()) {
+      EXPECT_TRUE(result) << result.error().to_string();
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error(), TextureDecodeError::jpeg_decode(c.error));
+    }
+  }
+}
+
+TEST(TextureToRgba8, JpegScansAreFoundWhereTheDecoderFindsThem) {
+  // 64 DC scans of an 8 x 8 progressive grey frame, then `tail`: refused when the decoder would
+  // read a 65th scan in it.
+  const std::uint8_t counts[16] = {1};
+  const std::uint8_t symbols[] = {0};
+  auto stream = [&](const std::string& tail) {
+    test::JpegStream jpeg;
+    jpeg.quantisation_table().frame(0xC2, 8, 8, {0x11}).huffman_table(0, counts, symbols);
+    for (int i = 0; i < 64; ++i) jpeg.scan({1}, 0, 0);
+    return jpeg.hex(tail).end();
+  };
+  const std::string scan = " ff da 00 08 01 01 00 00 00 00";  // a DC scan header
+  struct Case {
+    const char* name;
+    std::string tail;
+    bool counted;
+  };
+  const Case cases[] = {
+      {"after entropy data", "12 34 56" + scan, true},
+      {"after stuffed bytes", "12 ff 00 ff 00 34" + scan, true},
+      {"after restart markers", "ff d0 12 ff d7" + scan, true},
+      {"after fill bytes", "ff ff ff" + scan, true},
+      {"after stand-alone markers", "ff 01 ff 5a" + scan, true},
+      {"after an application segment", "ff e1 00 06 ff da 00 00" + scan, true},
+      {"after a segment whose length is below 2", "ff fe 00 01" + scan, true},
+      {"inside an application segment", "ff e1 00 0c" + scan, false},
+      {"after the end of image", "ff d9" + scan, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = texture(500, 8, 8, stream(c.tail)).to_rgba8(kNoPalette);
+    if (c.counted) {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error(),
+                TextureDecodeError::jpeg_decode("JPEG stream has more than 64 scans"));
+    } else {
+      EXPECT_TRUE(result) << result.error().to_string();
+    }
+  }
+}
+
+// Every crafted stream of the texture fuzz corpus is stored as its generator writes it; with
+// QUARNELL_WRITE_JPEG_FIXTURES set, the check writes them (and the encoded seeds) instead.
+TEST(TextureFuzzCorpus, CraftedJpegFixturesMatchTheirGenerator) {
+  const auto corpus = test::package_dir() / "../../fuzz/corpus/texture";
+  const bool write = std::getenv("QUARNELL_WRITE_JPEG_FIXTURES") != nullptr;
+  auto fixtures = test::crafted_jpeg_fixtures();
+  if (write) {
+    for (auto& seed : test::encoded_jpeg_seeds()) fixtures.push_back(std::move(seed));
+  }
+  for (const auto& fixture : fixtures) {
+    SCOPED_TRACE(fixture.name);
+    const auto path = corpus / fixture.name;
+    if (write) {
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(fixture.record.data()),
+                 static_cast<std::streamsize>(fixture.record.size()));
+    }
+    std::ifstream in(path, std::ios::binary);
+    const Image stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(stored, fixture.record);
+  }
 }
 
 }  // namespace
