@@ -1,12 +1,18 @@
 // Texture conversion to RGBA8 (direct, palettised and block formats) and the DXT decoders alone,
 // each beside a memcpy of the same number of output bytes: the least any conversion must write.
+// JPEG conversion beside TurboJPEG decoding the same stream alone, and the crafted JPEG streams of
+// the texture fuzz corpus beside allocating and filling the largest image.
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "quarnell/dat/file_type/dxt.hpp"
 #include "quarnell/dat/file_type/texture.hpp"
+#include "quarnell/dat/image.hpp"
+#include "support/jpeg_streams.hpp"
 
 namespace {
 
@@ -96,5 +102,72 @@ void BM_DecompressDxt5(benchmark::State& s) { decompress(s, decompress_dxt5, 16)
 BENCHMARK(BM_DecompressDxt1);
 BENCHMARK(BM_DecompressDxt3);
 BENCHMARK(BM_DecompressDxt5);
+
+// A 1024 x 1024 baseline 4:2:0 picture of gradients and fine detail, about 600 KiB.
+const std::vector<std::uint8_t>& picture_jpeg() {
+  static const auto jpeg = quarnell::dat::test::encode_picture_jpeg(kSide, TJSAMP_420, 0);
+  return jpeg;
+}
+
+void BM_ToRgba8_Jpeg(benchmark::State& state) {
+  Texture t;
+  t.width = kSide;
+  t.height = kSide;
+  t.format_raw = SurfacePixelFormat::CustomRawJpeg;
+  t.source_data = picture_jpeg();
+  t.length = static_cast<std::int32_t>(t.source_data.size());
+  for (auto _ : state) {
+    auto rgba = t.to_rgba8(kPalette);
+    benchmark::DoNotOptimize(rgba);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPixels * 4));
+}
+BENCHMARK(BM_ToRgba8_Jpeg);
+
+// TurboJPEG alone: one handle, tjDecompress2 straight to RGBA8 into a buffer allocated once, or
+// into one allocated for each image as the conversion must.
+void turbojpeg_to_rgba(benchmark::State& state, bool allocate_each) {
+  const auto& jpeg = picture_jpeg();
+  std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), tjDestroy);
+  std::vector<std::uint8_t> rgba(kPixels * 4);
+  for (auto _ : state) {
+    if (allocate_each) rgba = std::vector<std::uint8_t>(kPixels * 4);
+    if (tjDecompress2(handle.get(), jpeg.data(), jpeg.size(), rgba.data(), kSide, 0, kSide,
+                      TJPF_RGBA, 0) != 0) {
+      state.SkipWithError(tjGetErrorStr2(handle.get()));
+    }
+    benchmark::DoNotOptimize(rgba.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPixels * 4));
+}
+void BM_TurboJpegToRgba(benchmark::State& s) { turbojpeg_to_rgba(s, false); }
+void BM_TurboJpegToRgbaAllocating(benchmark::State& s) { turbojpeg_to_rgba(s, true); }
+BENCHMARK(BM_TurboJpegToRgba);
+BENCHMARK(BM_TurboJpegToRgbaAllocating);
+
+// The bound of any JPEG texture record: allocating and filling the largest image, 64 MiB.
+void BM_AllocateAndFillLargestImage(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<std::uint8_t> image(kMaxImagePixels * 4, 0xFF);
+    benchmark::DoNotOptimize(image.data());
+  }
+}
+BENCHMARK(BM_AllocateAndFillLargestImage)->Unit(benchmark::kMillisecond);
+
+// Each crafted stream converts or is refused within four times the fill above.
+const bool kCraftedJpegRegistered = [] {
+  for (const auto& fixture : quarnell::dat::test::crafted_jpeg_fixtures()) {
+    const Texture t = Texture::unpack(fixture.record).value();
+    benchmark::RegisterBenchmark(("BM_ToRgba8_JpegCrafted/" + fixture.name).c_str(),
+                                 [t](benchmark::State& state) {
+                                   for (auto _ : state) {
+                                     auto rgba = t.to_rgba8(kPalette);
+                                     benchmark::DoNotOptimize(rgba);
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 }  // namespace

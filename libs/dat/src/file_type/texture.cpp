@@ -237,20 +237,9 @@ TextureResult<Rgba8> convert_jpeg(const Texture& texture, std::uint64_t pixels) 
     return std::unexpected(
         TextureDecodeError::dimensions_out_of_range(texture.width, texture.height));
   }
-  auto decoded = detail::decode_jpeg(texture.source_data, kMaxImagePixels);
-  if (!decoded) return std::unexpected(TextureDecodeError::jpeg_decode(std::move(decoded).error()));
-  const std::vector<std::uint8_t>& samples = decoded->samples;
-  switch (decoded->format) {
-    case detail::JpegPixelFormat::L8:
-      return convert_stored_pixels<1>(samples, samples.size(), from_grey);
-    case detail::JpegPixelFormat::RGB24:  // a trailing partial group is dropped
-      return convert_stored_pixels<3>(samples, samples.size() / 3, from_rgb);
-    case detail::JpegPixelFormat::L16:
-    case detail::JpegPixelFormat::CMYK32:
-      break;
-  }
-  return std::unexpected(TextureDecodeError::jpeg_decode(fmt::format(
-      "unsupported JPEG pixel format: {}", detail::jpeg_pixel_format_name(decoded->format))));
+  auto rgba = detail::decode_jpeg_rgba8(texture.source_data, kMaxImagePixels);
+  if (!rgba) return std::unexpected(TextureDecodeError::jpeg_decode(std::move(rgba).error()));
+  return std::move(*rgba);
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "quarnell/dat/image.hpp"
 #include "support/bytes.hpp"
+#include "support/data_locator.hpp"
 #include "support/field_path.hpp"
+#include "support/jpeg_streams.hpp"
 
 namespace quarnell::dat {
 namespace {
@@ -407,30 +413,193 @@ TEST(TextureToRgba8, JpegFailures) {
                 "JPEG image of 4097x4097 pixels exceeds the limit of 16777216 pixels"));
 }
 
-
-// A progressive grey JPEG of 8 x 8 pixels whose frame is followed by `scans` identical DC scans, each
-// without entropy data (the decoder fills it with zeros). Every scan costs the decoder a pass over
-// the whole image, so a few bytes a scan buy a full-image pass each.
-std::vector<std::uint8_t> progressive_jpeg_with_scans(int scans) {
-  Bytes b;
-  b.hex("ff d8");                                             // start of image
-  b.hex("ff db 00 43 00").fill(64, 1);                        // quantisation table 0, all ones
-  b.hex("ff c2 00 0b 08 00 08 00 08 01 01 11 00");            // progressive frame, 8 x 8, grey
-  b.hex("ff c4 00 14 00 01").zeros(15).hex("00");             // DC table 0: one 1-bit code, symbol 0
-  for (int i = 0; i < scans; ++i) b.hex("ff da 00 08 01 01 00 00 00 00");  // DC first scan
-  b.hex("ff d9");                                             // end of image
-  return b.take();
+// The image the conversion gave when it decoded to grey or RGB samples and widened them in a
+// second pass: each sample becomes an opaque RGBA8 pixel.
+Image two_pass_reference(const std::vector<std::uint8_t>& jpeg) {
+  std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitDecompress(), tjDestroy);
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  EXPECT_EQ(tjDecompressHeader3(handle.get(), jpeg.data(), jpeg.size(), &width, &height,
+                                &subsampling, &colorspace),
+            0);
+  const bool grey = colorspace == TJCS_GRAY;
+  Image samples(std::size_t(width) * height * (grey ? 1 : 3));
+  EXPECT_EQ(tjDecompress2(handle.get(), jpeg.data(), jpeg.size(), samples.data(), width, 0, height,
+                          grey ? TJPF_GRAY : TJPF_RGB, 0),
+            0);
+  Image rgba;
+  for (std::size_t i = 0; i < samples.size(); i += grey ? 1 : 3) {
+    const std::size_t b = grey ? i : i + 2;
+    rgba.insert(rgba.end(), {samples[i], samples[grey ? i : i + 1], samples[b], 255});
+  }
+  return rgba;
 }
 
-TEST(TextureToRgba8, JpegWithEndlessProgressiveScansIsRefused) {
-  // A hostile stream repeats scans to make decoding take minutes; past 500 the decoder stops.
-  auto few = texture(500, 8, 8, progressive_jpeg_with_scans(3)).to_rgba8(kNoPalette);
-  ASSERT_TRUE(few) << few.error().to_string();
-  EXPECT_EQ(few->size(), 8u * 8 * 4);
-  auto many = texture(500, 8, 8, progressive_jpeg_with_scans(501)).to_rgba8(kNoPalette);
-  ASSERT_FALSE(many);
-  EXPECT_EQ(many.error(),
-            TextureDecodeError::jpeg_decode("Progressive JPEG image has more than 500 scans"));
+TEST(TextureToRgba8, JpegPixelsAreThoseOfTheTwoPassDecode) {
+  struct Case {
+    const char* name;
+    int subsampling;
+    int flags;
+  };
+  const Case cases[] = {
+      {"grey", TJSAMP_GRAY, 0},
+      {"4:4:4", TJSAMP_444, 0},
+      {"4:2:2", TJSAMP_422, 0},
+      {"4:2:0", TJSAMP_420, 0},
+      {"progressive 4:2:0", TJSAMP_420, TJFLAG_PROGRESSIVE},
+      {"progressive grey", TJSAMP_GRAY, TJFLAG_PROGRESSIVE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 77 pixels: partial blocks and partial MCUs on both edges.
+    const auto jpeg = test::encode_picture_jpeg(77, c.subsampling, c.flags);
+    auto rgba = texture(500, 77, 77, jpeg).to_rgba8(kNoPalette);
+    ASSERT_TRUE(rgba) << rgba.error().to_string();
+    EXPECT_EQ(*rgba, two_pass_reference(jpeg));
+  }
+}
+
+TEST(TextureToRgba8, JpegDecoderFailureComesBeforeTheCmykRefusal) {
+  auto cmyk = encode_jpeg(Image(8 * 8 * 4, 30), 8, 8, TJPF_CMYK);
+  // The first scan's first component names Huffman tables 3, which the stream never defines.
+  const Image start_of_scan = hex("ff da");
+  const auto scan =
+      std::search(cmyk.begin(), cmyk.end(), start_of_scan.begin(), start_of_scan.end());
+  ASSERT_NE(scan, cmyk.end());
+  scan[6] = 0x33;
+  auto result = texture(500, 8, 8, cmyk).to_rgba8(kNoPalette);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), TextureDecodeError::jpeg_decode("Huffman table 0x03 was not defined"));
+}
+
+// A frame with the given SOFn marker and sampling factors, DC and AC tables 0 of one code each
+// (symbol 0), then the given scans without entropy data.
+std::vector<std::uint8_t> frame_and_scans(std::uint8_t marker, int width, int height,
+                                          const std::vector<std::uint8_t>& sampling,
+                                          const std::vector<std::vector<std::uint8_t>>& scans) {
+  const std::uint8_t counts[16] = {1};
+  const std::uint8_t symbols[] = {0};
+  test::JpegStream jpeg;
+  jpeg.quantisation_table().frame(marker, width, height, sampling);
+  jpeg.huffman_table(0, counts, symbols).huffman_table(1, counts, symbols);
+  for (const auto& components : scans) jpeg.scan(components, 0, marker == 0xC2 ? 0 : 63);
+  return jpeg.end();
+}
+
+TEST(TextureToRgba8, JpegStreamsOverTheLimitsAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> jpeg;
+    std::string error;  // empty: the stream decodes
+  };
+  const std::string over_memory =
+      "multi-scan JPEG image of {}x{} pixels needs {} bytes of coefficient buffers beside its {} "
+      "bytes of pixels, more than the limit of 67108864 bytes";
+  const std::string over_work =
+      "JPEG scans decode {} coefficients in all, more than the limit of 67108864";
+  const Case cases[] = {
+      {"64 scans", test::eob_run_progressive_jpeg(64, 1, 64), ""},
+      {"65 scans", test::eob_run_progressive_jpeg(64, 1, 65), "JPEG stream has more than 64 scans"},
+      {"3 components of 4096 x 4096 in 3 scans", test::eob_run_progressive_jpeg(4096, 3, 3),
+       fmt::format(fmt::runtime(over_memory), 4096, 4096, 100663296, 67108864)},
+      // 3344 x 3344 grey takes 22,364,672 + 44,729,344 bytes; one more block across and down does
+      // not fit.
+      {"grey 3352 x 3352", test::eob_run_progressive_jpeg(3352, 1, 1),
+       fmt::format(fmt::runtime(over_memory), 3352, 3352, 22471808, 44943616)},
+      // Luma of 4088 pixels is 511 blocks across, padded to 512 for its MCUs of 2 x 2 blocks.
+      {"4:2:0 pads blocks to whole MCUs",
+       frame_and_scans(0xC2, 4088, 4088, {0x22, 0x11, 0x11}, {{1, 2, 3}}),
+       fmt::format(fmt::runtime(over_memory), 4088, 4088, 50331648, 66846976)},
+      // A sequential stream is multi-scan too when its first scan leaves out a component.
+      {"sequential, first scan of one component",
+       frame_and_scans(0xC0, 4096, 4096, {0x11, 0x11, 0x11}, {{1}, {2}, {3}}),
+       fmt::format(fmt::runtime(over_memory), 4096, 4096, 100663296, 67108864)},
+      {"baseline 4096 x 4096 of 3 components", test::baseline_jpeg_without_data(4096, 3), ""},
+      // A single-scan stream's decoder reads no later scan: they are not counted.
+      {"single scan followed by 100 more",
+       frame_and_scans(0xC0, 8, 8, {0x11}, std::vector<std::vector<std::uint8_t>>(101, {1})), ""},
+      // 2048 x 2048 grey: 65,536 blocks, 63 coefficients each in a scan of band 1..63.
+      {"16 full AC scans of 2048 x 2048", test::eob_run_progressive_jpeg(2048, 1, 16), ""},
+      {"17 full AC scans of 2048 x 2048", test::eob_run_progressive_jpeg(2048, 1, 17),
+       fmt::format(fmt::runtime(over_work), 65536 * 63 * 17)},
+      {"64 scans of band 1 over 3344 x 3344", test::eob_run_progressive_jpeg(3344, 1, 64, 1), ""},
+      {"arithmetic, 7 full AC scans of 3344 x 3344",
+       test::last_coefficient_arithmetic_progressive_jpeg(7),
+       fmt::format(fmt::runtime(over_work), 174724 * (1 + 63 * 7))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = texture(500, 8, 8, c.jpeg).to_rgba8(kNoPalette);
+    if (c.error.empty()) {
+      EXPECT_TRUE(result) << result.error().to_string();
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error(), TextureDecodeError::jpeg_decode(c.error));
+    }
+  }
+}
+
+TEST(TextureToRgba8, JpegScansAreFoundWhereTheDecoderFindsThem) {
+  // 64 DC scans of an 8 x 8 progressive grey frame, then `tail`: refused when the decoder would
+  // read a 65th scan in it.
+  const std::uint8_t counts[16] = {1};
+  const std::uint8_t symbols[] = {0};
+  auto stream = [&](const std::string& tail) {
+    test::JpegStream jpeg;
+    jpeg.quantisation_table().frame(0xC2, 8, 8, {0x11}).huffman_table(0, counts, symbols);
+    for (int i = 0; i < 64; ++i) jpeg.scan({1}, 0, 0);
+    return jpeg.hex(tail).end();
+  };
+  const std::string scan = " ff da 00 08 01 01 00 00 00 00";  // a DC scan header
+  struct Case {
+    const char* name;
+    std::string tail;
+    bool counted;
+  };
+  const Case cases[] = {
+      {"after entropy data", "12 34 56" + scan, true},
+      {"after stuffed bytes", "12 ff 00 ff 00 34" + scan, true},
+      {"after restart markers", "ff d0 12 ff d7" + scan, true},
+      {"after fill bytes", "ff ff ff" + scan, true},
+      {"after stand-alone markers", "ff 01 ff 5a" + scan, true},
+      {"after an application segment", "ff e1 00 06 ff da 00 00" + scan, true},
+      {"after a segment whose length is below 2", "ff fe 00 01" + scan, true},
+      {"inside an application segment", "ff e1 00 0c" + scan, false},
+      {"after the end of image", "ff d9" + scan, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = texture(500, 8, 8, stream(c.tail)).to_rgba8(kNoPalette);
+    if (c.counted) {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error(),
+                TextureDecodeError::jpeg_decode("JPEG stream has more than 64 scans"));
+    } else {
+      EXPECT_TRUE(result) << result.error().to_string();
+    }
+  }
+}
+
+// Every crafted stream of the texture fuzz corpus is stored as its generator writes it; with
+// QUARNELL_WRITE_JPEG_FIXTURES set, the check writes them (and the encoded seeds) instead.
+TEST(TextureFuzzCorpus, CraftedJpegFixturesMatchTheirGenerator) {
+  const auto corpus = test::package_dir() / "../../fuzz/corpus/texture";
+  const bool write = std::getenv("QUARNELL_WRITE_JPEG_FIXTURES") != nullptr;
+  auto fixtures = test::crafted_jpeg_fixtures();
+  if (write) {
+    for (auto& seed : test::encoded_jpeg_seeds()) fixtures.push_back(std::move(seed));
+  }
+  for (const auto& fixture : fixtures) {
+    SCOPED_TRACE(fixture.name);
+    const auto path = corpus / fixture.name;
+    if (write) {
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(fixture.record.data()),
+                 static_cast<std::streamsize>(fixture.record.size()));
+    }
+    std::ifstream in(path, std::ios::binary);
+    const Image stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(stored, fixture.record);
+  }
 }
 
 }  // namespace
