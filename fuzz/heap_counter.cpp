@@ -23,8 +23,8 @@ std::atomic<std::int64_t> held{0};
 std::atomic<std::int64_t> peak{0};
 
 void count_allocation(std::size_t bytes) {
-  const std::int64_t now = held.fetch_add(static_cast<std::int64_t>(bytes)) +
-                           static_cast<std::int64_t>(bytes);
+  const std::int64_t now =
+      held.fetch_add(static_cast<std::int64_t>(bytes)) + static_cast<std::int64_t>(bytes);
   std::int64_t seen = peak.load(std::memory_order_relaxed);
   while (now > seen && !peak.compare_exchange_weak(seen, now)) {
   }
@@ -38,7 +38,8 @@ void count_release(std::size_t bytes) { held.fetch_sub(static_cast<std::int64_t>
 
 extern "C" {
 // The sanitizers' allocator interface, declared here: not every toolchain ships its header.
-int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                  std::size_t),
                                               void (*free_hook)(const volatile void*));
 std::size_t __sanitizer_get_allocated_size(const volatile void* p);
 }
@@ -49,7 +50,8 @@ void on_malloc(const volatile void*, std::size_t bytes) { count_allocation(bytes
 // Runs before the block is released, while its size can still be asked.
 void on_free(const volatile void* p) { count_release(__sanitizer_get_allocated_size(p)); }
 
-[[maybe_unused]] const int hooks_installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
+[[maybe_unused]] const int hooks_installed =
+    __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
 
 }  // namespace
 

@@ -29,8 +29,10 @@ struct Replay {
     ++inputs;
     if (use.within_bound() && !report_every_input) return;
     if (!use.within_bound()) ++over_bound;
-    std::fprintf(stderr, "%s: %zu bytes held %" PRIu64 " bytes of heap at the peak, %s the bound of %" PRIu64 "\n",
-                 name.c_str(), bytes.size(), use.peak, use.within_bound() ? "within" : "over", use.bound);
+    std::fprintf(
+        stderr,
+        "%s: %zu bytes held %" PRIu64 " bytes of heap at the peak, %s the bound of %" PRIu64 "\n",
+        name.c_str(), bytes.size(), use.peak, use.within_bound() ? "within" : "over", use.bound);
   }
 
   void run_file(const std::filesystem::path& path) {

@@ -29,8 +29,8 @@ ZSTD_DCtx* thread_decompression_context() {
   return context.dctx;
 }
 
-// The most a zstd frame can regenerate per stored byte: every block takes at least 4 stored bytes (a
-// 3-byte header and one byte of content) and regenerates at most 128 KiB.
+// The most a zstd frame can regenerate per stored byte: every block takes at least 4 stored bytes
+// (a 3-byte header and one byte of content) and regenerates at most 128 KiB.
 constexpr std::uint64_t kMaxZstdExpansion = (std::uint64_t{128} << 10) / 4;
 // The largest frame read through the per-thread buffer.
 constexpr std::uint32_t kKeptFrameBuffer = 1u << 20;
@@ -46,8 +46,10 @@ DatResult<std::vector<std::uint8_t>> decompress_exact(std::span<const std::uint8
   if (dctx == nullptr) return std::unexpected(DatError::decompression_failed(file_id));
   std::vector<std::uint8_t> out;
   if (!frame.empty()) {  // no frame decodes to nothing
-    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, frame.size() * kMaxZstdExpansion)));
-    const std::size_t produced = ZSTD_decompressDCtx(dctx, out.data(), out.size(), frame.data(), frame.size());
+    const std::uint64_t capacity = std::min<std::uint64_t>(size, frame.size() * kMaxZstdExpansion);
+    out.resize(static_cast<std::size_t>(capacity));
+    const std::size_t produced =
+        ZSTD_decompressDCtx(dctx, out.data(), out.size(), frame.data(), frame.size());
     if (ZSTD_isError(produced)) return std::unexpected(DatError::decompression_failed(file_id));
     out.resize(produced);
   }

@@ -20,10 +20,10 @@ namespace quarnell::dat {
 // ------------------------------------------------------------------------------ counts and sizes
 
 // How many elements to reserve for a stored count: never more than the remaining bytes could hold
-// at `min_stored_size` bytes each, and never more memory, at `memory_size` bytes an element, than the
-// remaining bytes themselves: an element that takes one byte on disk and 32 in memory reserves no
-// more than one element per 32 bytes left. A list that ends short still fails on its first missing
-// element, exactly as if the reader had tried; a long list grows as its elements arrive.
+// at `min_stored_size` bytes each, and never more memory, at `memory_size` bytes an element, than
+// the remaining bytes themselves: an element that takes one byte on disk and 32 in memory reserves
+// no more than one element per 32 bytes left. A list that ends short still fails on its first
+// missing element, exactly as if the reader had tried; a long list grows as its elements arrive.
 inline std::size_t bounded_capacity(std::uint64_t count, const Reader& reader,
                                     std::uint64_t min_stored_size, std::uint64_t memory_size) {
   const std::uint64_t fit =
@@ -42,8 +42,9 @@ inline std::size_t grown_capacity(std::size_t held, std::uint64_t count, const R
   const std::uint64_t after_this = count - std::min<std::uint64_t>(count, held + 1);
   const std::uint64_t can_follow =
       std::min(after_this, reader.remaining() / std::max<std::uint64_t>(min_stored_size, 1));
-  const std::uint64_t doubled = std::max<std::uint64_t>(held, 1);
-  return held + 1 + static_cast<std::size_t>(std::min(can_follow, doubled - 1));
+  // Beside the element being added, room for as many as the list holds less one: twice its length.
+  const std::uint64_t room_to_double = std::max<std::size_t>(held, 1) - 1;
+  return held + 1 + static_cast<std::size_t>(std::min(can_follow, room_to_double));
 }
 
 // A hash map's reservation is its bucket array, a pointer per entry; entries are allocated one by
